@@ -26,8 +26,8 @@ TagKind ClassifyTag(std::string_view tag)
     if (closing)
         ++i;
     size_t nameEnd = i;
-    while (nameEnd < tag.size() && ((Lower(tag[nameEnd]) >= 'a' && Lower(tag[nameEnd]) <= 'z') ||
-                                    (tag[nameEnd] >= '0' && tag[nameEnd] <= '9')))
+    while (nameEnd < tag.size() &&
+           ((Lower(tag[nameEnd]) >= 'a' && Lower(tag[nameEnd]) <= 'z') || (tag[nameEnd] >= '0' && tag[nameEnd] <= '9')))
         ++nameEnd;
     const std::string_view name = tag.substr(i, nameEnd - i);
     if (nameEnd < tag.size() && tag[nameEnd] != '>' && tag[nameEnd] != '/' && tag[nameEnd] != ' ' &&
@@ -80,8 +80,8 @@ void WalkCell(const std::vector<std::unique_ptr<FilterItem>>& items, Boundary bo
             }
             const size_t start = i;
             const uint32_t c = CCodeConverter::DecodeUtf8(text, i);
-            character(static_cast<uint32_t>(itemIndex), static_cast<uint32_t>(start),
-                      static_cast<uint32_t>(i - start), static_cast<char32_t>(c));
+            character(static_cast<uint32_t>(itemIndex), static_cast<uint32_t>(start), static_cast<uint32_t>(i - start),
+                      static_cast<char32_t>(c));
         }
     }
 }

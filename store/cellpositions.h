@@ -24,9 +24,9 @@ namespace varo {
 
 /// One character of a text cell.
 struct CellCharTag {
-    uint32_t item = 0;     // the item it stands in, in SplitFilterItems order
-    uint32_t byte = 0;     // its first byte in the item's text
-    uint32_t length = 0;   // its bytes
+    uint32_t item = 0;    // the item it stands in, in SplitFilterItems order
+    uint32_t byte = 0;    // its first byte in the item's text
+    uint32_t length = 0;  // its bytes
     char32_t codePoint = 0;
     bool annotation = false;
     bool wallBefore = false;  // a wall stands between it and the characters before it

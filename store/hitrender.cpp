@@ -224,8 +224,7 @@ HitRenderTag HitRenderer::Render(std::string& output)
 {
     HitRenderTag result;
     const std::vector<TermHitsTag>& terms = *m_input.terms;
-    if (m_input.target != kTargetFullText && m_input.target != kTargetMainText &&
-        m_input.target != kTargetAnnotations)
+    if (m_input.target != kTargetFullText && m_input.target != kTargetMainText && m_input.target != kTargetAnnotations)
         return result;
     render::ParseNodes(m_input.page, m_nodes);
     render::SplitFilterItems(*m_nodes[m_input.cell % 2 == 0 ? 1 : 2], m_items);
@@ -366,8 +365,7 @@ bool HitRenderer::CheckAndGroup()
     return true;
 }
 
-void HitRenderer::MarkPieces(const std::vector<Piece>& pieces, uint32_t pass, std::vector<Mark>& marks,
-                             uint32_t& order)
+void HitRenderer::MarkPieces(const std::vector<Piece>& pieces, uint32_t pass, std::vector<Mark>& marks, uint32_t& order)
 {
     for (const Piece& piece : pieces) {
         Mark opening;
@@ -381,8 +379,7 @@ void HitRenderer::MarkPieces(const std::vector<Piece>& pieces, uint32_t pass, st
 
 // Marks the text from the start character to the end character: every stretch of it between
 // tags, in the items the target highlights. The first stretch opens with the anchor.
-void HitRenderer::MarkStretches(const PlacedChar& start, const PlacedChar& end, Mark opening,
-                                std::vector<Mark>& marks)
+void HitRenderer::MarkStretches(const PlacedChar& start, const PlacedChar& end, Mark opening, std::vector<Mark>& marks)
 {
     for (uint32_t item = start.item; item <= end.item; ++item) {
         if (!render::HighlightsItem(m_input.target, *m_items[item]))

@@ -29,11 +29,11 @@ namespace varo {
 
 /// What a render from hits is given: the page, the hits and how to read them.
 struct HitRenderInputTag {
-    std::string_view page;    // the stored page's text
-    int cell = 0;             // the cell its label selects: 0 the first, 1 the second
-    int target = 0;           // 0 full text, 1 main text, 2 annotations
-    PositionRulesTag rules;   // how the index of the target counts positions
-    std::u16string_view query;                     // the query the hits are of
+    std::string_view page;                            // the stored page's text
+    int cell = 0;                                     // the cell its label selects: 0 the first, 1 the second
+    int target = 0;                                   // 0 full text, 1 main text, 2 annotations
+    PositionRulesTag rules;                           // how the index of the target counts positions
+    std::u16string_view query;                        // the query the hits are of
     const std::vector<TermHitsTag>* terms = nullptr;  // its terms' hits (CIndex::FindPageHits)
     /// With the variant option: the forms of each code point of the query (the order of the
     /// forms sets the order of the anchors); null without it.

@@ -1,10 +1,16 @@
 // Rendering a typical result page: a page of about 3 KB of text in the collection's template,
 // with annotations and paragraphs, rendered for queries of one and three terms with the variant
-// option off and on, and for a 20-character query with the variant option on.
+// option off and on, and for a 20-character query with the variant option on: as the result
+// page renders it, from the hits the search finds on the page (Render), and by searching the
+// page text, as the store renders a page on its own and result pages were rendered before
+// (RenderBySearchingText).
 
 #include "engine/index.h"
 #include "store/pagemarkup.h"
+#include "store/pagerender.h"
+#include "store/variantrender.h"
 #include "text/codeconverter.h"
+#include "tools/varo-build/pagetext.h"
 #include "tools/writer/textsetwriter.h"
 
 #include <benchmark/benchmark.h>
@@ -74,16 +80,11 @@ public:
                                "<html><head><title>題</title></head><body><TABLE><tr><TD width=80>" + TypicalCell() +
                                    "</TD><TD width=450>margin</TD></tr></TABLE></body></html>",
                                {}};
-        writer::StoreImage image;
-        if (!writer::BuildStoreImage({page}, {}, image).empty() ||
-            !writer::WriteFileBytes(m_folder / "Index-fl.h", image.list) ||
-            !writer::WriteFileBytes(m_folder / "Index-fl.cnt", image.content) ||
-            !writer::WriteFileBytes(m_folder / "yitizi.txt", writer::FormatVariantTable(Groups())))
+        page.indexed = build::IndexedTexts(page.html, 2);
+        if (!writer::WriteTextSet(m_folder, "Index", {page}, Groups()).empty())
             throw std::runtime_error("cannot write the collection");
-        const std::u16string folder = CCodeConverter::Utf8ToUtf16(m_folder.string());
-        if (!index.m_fileList.Open(folder, u"Index"))
+        if (!index.Open(CCodeConverter::Utf8ToUtf16(m_folder.string()), u"Index", INDEX_FULL_TEXT))
             throw std::runtime_error("cannot open the collection");
-        index.LoadVariantTable(folder);
     }
 
     ~Collection()
@@ -117,6 +118,27 @@ void Render(benchmark::State& state, const std::u16string& query, bool useVarian
     }
     state.counters["anchors"] = anchors;
     state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void RenderBySearchingText(benchmark::State& state, const std::u16string& query, bool useVariants)
+{
+    CIndex& index = Shared().index;
+    std::string text;
+    int cell = 0;
+    index.FileList().ReadPageToRender(0, text, cell);
+    QueryAlternatives alternatives;
+    for (size_t i = 0; i < query.size();) {
+        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
+        alternatives.emplace_back(members.begin(), members.end());
+    }
+    int anchors = 0;
+    for (auto _ : state) {
+        std::string output;
+        anchors = useVariants ? RenderVariantPage(text, cell, 0, alternatives, output)
+                              : render::RenderQuery(text, cell, 0, query, output);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.counters["anchors"] = anchors;
 }
 
 const std::u16string kOneTerm = u"\u4E00\u4E04\u4E06";
@@ -160,5 +182,10 @@ BENCHMARK_CAPTURE(Render, twentyCharactersVariants, TwentyCharacters(), true);
 BENCHMARK_CAPTURE(Render, twentyWildcardedCharactersVariants, TwentyWildcardedCharacters(), true);
 BENCHMARK_CAPTURE(Render, twentyStarredCharactersVariants, TwentyStarredCharacters(), true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderBySearchingText, oneTerm, kOneTerm, false);
+BENCHMARK_CAPTURE(RenderBySearchingText, oneTermVariants, kOneTerm, true);
+BENCHMARK_CAPTURE(RenderBySearchingText, threeTerms, kThreeTerms, false);
+BENCHMARK_CAPTURE(RenderBySearchingText, threeTermsVariants, kThreeTerms, true);
+BENCHMARK_CAPTURE(RenderBySearchingText, twentyCharactersVariants, TwentyCharacters(), true);
 
 BENCHMARK_MAIN();

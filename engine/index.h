@@ -232,7 +232,7 @@ private:
     /// The mapped posting file and its chain as the cursors read them.
     PostingFile Postings() const;
     bool LoadHeader(const std::u16string& path);
-    bool RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string& output,
+    bool RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
                         PageHitsTag* hits, HitRenderTag& result) const;
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();

@@ -38,7 +38,7 @@ int KindOfTarget(int target)
 
 }  // namespace
 
-bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string& output,
+bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
                             PageHitsTag* hits, HitRenderTag& result) const
 {
     std::string text;
@@ -60,7 +60,9 @@ bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target
     input.terms = &terms;
     input.alternatives = useVariants ? &alternatives : nullptr;
     input.maxHits = kMaxMarkedHits;
-    result = RenderHits(input, output, hits);
+    input.document = output != nullptr;
+    std::string unused;
+    result = RenderHits(input, output != nullptr ? *output : unused, hits);
     return result.mapped;
 }
 
@@ -72,7 +74,8 @@ int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_
     if (hits != nullptr)
         *hits = PageHitsTag{};
     HitRenderTag fromHits;
-    if (IsOpen() && CheckQuery(query) > 0 && RenderFromHits(page, query, target, useVariants, output, hits, fromHits)) {
+    if (IsOpen() && CheckQuery(query) > 0 &&
+        RenderFromHits(page, query, target, useVariants, &output, hits, fromHits)) {
         if (complete != nullptr)
             *complete = fromHits.complete;
         return fromHits.anchors;
@@ -101,7 +104,7 @@ bool CIndex::LocateHits(uint32_t page, std::u16string_view query, int target, bo
         return false;
     std::string document;
     HitRenderTag fromHits;
-    if (IsOpen() && RenderFromHits(page, query, target, useVariants, document, &hits, fromHits))
+    if (IsOpen() && RenderFromHits(page, query, target, useVariants, nullptr, &hits, fromHits))
         return true;
     // The page highlighted by searching its text: its hits read back from its anchors.
     std::string text;

@@ -205,6 +205,7 @@ public:
 private:
     bool PlaceHits();
     bool CheckAndGroup();
+    bool GroupByForm(size_t t, size_t hit, std::map<std::u32string, size_t>& passOfForm);
     void MarkPieces(const std::vector<Piece>& pieces, uint32_t pass, std::vector<Mark>& marks, uint32_t& order);
     void MarkStretches(const PlacedChar& start, const PlacedChar& end, Mark opening, std::vector<Mark>& marks);
     std::string EmitCell(std::vector<Mark>& marks) const;
@@ -256,11 +257,14 @@ HitRenderTag HitRenderer::Render(std::string& output)
                                         static_cast<int>(pieces.size())});
             }
             result.anchors += static_cast<int>(pieces.size());
-            MarkPieces(pieces, pass, marks, order);
+            if (m_input.document)
+                MarkPieces(pieces, pass, marks, order);
         }
     }
-    m_nodes[m_input.cell % 2 == 0 ? 1 : 2]->SetText(EmitCell(marks));
-    render::AppendDocument(m_nodes, output);
+    if (m_input.document) {
+        m_nodes[m_input.cell % 2 == 0 ? 1 : 2]->SetText(EmitCell(marks));
+        render::AppendDocument(m_nodes, output);
+    }
     result.mapped = true;
     return result;
 }
@@ -312,48 +316,34 @@ const std::vector<char32_t>* HitRenderer::AlternativesOf(size_t term, uint32_t c
 }
 
 // Checks that every character a hit names is one the term may stand for there, and groups the
-// hits into passes by the form they spell.
+// hits into passes by the form they spell. Without the variant option a term spells itself:
+// each term is one pass, in query order.
 bool HitRenderer::CheckAndGroup()
 {
     std::map<std::u32string, size_t> passOfForm;
     for (size_t t = 0; t < m_input.terms->size(); ++t) {
         const TermHitsTag& term = (*m_input.terms)[t];
         const std::u32string& typed = m_queryTerms[term.term].codePoints;
+        if (m_input.alternatives == nullptr && term.HitCount() > 0)
+            m_passes.push_back({{term.term, {}}, {}});
         for (size_t hit = 0; hit < term.HitCount(); ++hit) {
             const uint32_t* positions = term.Hit(hit);
-            FormKey key{term.term, std::vector<uint32_t>(typed.size(), 0)};
-            std::u32string form = typed;
-            for (size_t i = 0; i < typed.size(); ++i)
-                if (const auto* forms = AlternativesOf(term.term, static_cast<uint32_t>(i)); forms && !forms->empty())
-                    form[i] = forms->front();
-            for (size_t i = 0; i < term.CharCount(); ++i) {
-                const PlacedChar* placed = m_placed->At(positions[i]);
-                const uint32_t source = term.chars[i];
-                if (placed == nullptr || source >= typed.size())
+            for (size_t i = 0; i < term.CharCount(); ++i)
+                if (term.chars[i] >= typed.size() || m_placed->At(positions[i]) == nullptr)
                     return false;
-                const std::vector<char32_t>* forms = AlternativesOf(term.term, source);
-                if (forms == nullptr) {
-                    if (placed->codePoint != typed[source])
-                        return false;
-                } else {
-                    const auto found = std::find(forms->begin(), forms->end(), placed->codePoint);
-                    if (found == forms->end())
-                        return false;
-                    key.choices[source] = static_cast<uint32_t>(found - forms->begin());
-                }
-                form[source] = placed->codePoint;
-            }
             // A '?' gap's characters must be there too: no hit runs across a wall.
             for (size_t i = 1; i < term.CharCount(); ++i)
                 if (term.segments[i] == term.segments[i - 1] && positions[i] > positions[i - 1] + 1 &&
                     (m_placed->At(positions[i - 1] + 1) == nullptr || m_placed->At(positions[i] - 1) == nullptr))
                     return false;
-            auto [entry, added] = passOfForm.try_emplace(form, m_passes.size());
-            if (added)
-                m_passes.push_back({key, {}});
-            else if (NamedEarlier(key, m_passes[entry->second].key))
-                m_passes[entry->second].key = key;
-            m_passes[entry->second].hits.emplace_back(t, hit);
+            if (m_input.alternatives == nullptr) {
+                for (size_t i = 0; i < term.CharCount(); ++i)
+                    if (m_placed->At(positions[i])->codePoint != typed[term.chars[i]])
+                        return false;
+                m_passes.back().hits.emplace_back(t, hit);
+            } else if (!GroupByForm(t, hit, passOfForm)) {
+                return false;
+            }
         }
     }
     std::stable_sort(m_passes.begin(), m_passes.end(),
@@ -362,6 +352,39 @@ bool HitRenderer::CheckAndGroup()
         std::stable_sort(pass.hits.begin(), pass.hits.end(), [&](const auto& a, const auto& b) {
             return (*m_input.terms)[a.first].Hit(a.second)[0] < (*m_input.terms)[b.first].Hit(b.second)[0];
         });
+    return true;
+}
+
+// Puts a hit into the pass of the form it spells: each of its characters among the forms the
+// term's character may take, the other characters of the term in their first form.
+bool HitRenderer::GroupByForm(size_t t, size_t hit, std::map<std::u32string, size_t>& passOfForm)
+{
+    const TermHitsTag& term = (*m_input.terms)[t];
+    const std::u32string& typed = m_queryTerms[term.term].codePoints;
+    const uint32_t* positions = term.Hit(hit);
+    FormKey key{term.term, std::vector<uint32_t>(typed.size(), 0)};
+    std::u32string form = typed;
+    for (size_t i = 0; i < typed.size(); ++i)
+        if (const auto* forms = AlternativesOf(term.term, static_cast<uint32_t>(i)); forms && !forms->empty())
+            form[i] = forms->front();
+    for (size_t i = 0; i < term.CharCount(); ++i) {
+        const char32_t placed = m_placed->At(positions[i])->codePoint;
+        const uint32_t source = term.chars[i];
+        const std::vector<char32_t>* forms = AlternativesOf(term.term, source);
+        if (forms == nullptr)
+            return false;
+        const auto found = std::find(forms->begin(), forms->end(), placed);
+        if (found == forms->end())
+            return false;
+        key.choices[source] = static_cast<uint32_t>(found - forms->begin());
+        form[source] = placed;
+    }
+    auto [entry, added] = passOfForm.try_emplace(form, m_passes.size());
+    if (added)
+        m_passes.push_back({key, {}});
+    else if (NamedEarlier(key, m_passes[entry->second].key))
+        m_passes[entry->second].key = key;
+    m_passes[entry->second].hits.emplace_back(t, hit);
     return true;
 }
 

@@ -40,6 +40,8 @@ struct HitRenderInputTag {
     const QueryAlternatives* alternatives = nullptr;
     /// At most this many hits are marked; the rest stay plain (complete then says so).
     size_t maxHits = SIZE_MAX;
+    /// False when only the hits' places are wanted (a concordance): no document is written.
+    bool document = true;
 };
 
 /// What a render from hits gave.

@@ -47,8 +47,8 @@ std::vector<uint32_t> Positions(const std::string& cell, int kind, uint32_t wall
 // characters, once however many walls stand there.
 TEST(CellPositions, wallsStandAroundHeadingsAndAnnotationParagraphs)
 {
-    const std::string cell = "<h4>題</h4><p>" + kNote + "李白" + kNoteEnd + "</p><p>床前</p><p>明" + kNote + "注" +
-                             kNoteEnd + "月</p>";
+    const std::string cell =
+        "<h4>題</h4><p>" + kNote + "李白" + kNoteEnd + "</p><p>床前</p><p>明" + kNote + "注" + kNoteEnd + "月</p>";
     constexpr uint32_t N = kNoPosition;
     EXPECT_EQ(Positions(cell, 0, 0), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(Positions(cell, 0, 1000), (std::vector<uint32_t>{0, 1001, 1002, 2003, 2004, 2005, 2006, 2007}));
@@ -72,7 +72,12 @@ TEST(RenderHits, everyKindOfHitIsMarkedWhereItStands)
 {
     const std::string note = kNote + "注" + kNoteEnd;
     const HitCase cases[] = {
-        {"literal", "丙甲乙丁", u"甲乙", {{0, {0, 1}, {0, 0}, {1, 2}}}, 0, "丙" + A(0) + kMark + "甲乙" + kEnd + "丁",
+        {"literal",
+         "丙甲乙丁",
+         u"甲乙",
+         {{0, {0, 1}, {0, 0}, {1, 2}}},
+         0,
+         "丙" + A(0) + kMark + "甲乙" + kEnd + "丁",
          {{1, 2, 0, 1}}},
         {"'?' between literals",
          "丙甲丁乙",
@@ -102,12 +107,27 @@ TEST(RenderHits, everyKindOfHitIsMarkedWhereItStands)
          0,
          "<p>" + A(0) + kMark + "白" + kEnd + "</p><p>" + kMark + "玉" + kEnd + "</p>",
          {{0, 2, 0, 1}}},
-        {"across a line break", "白<br>玉", u"白玉", {{0, {0, 1}, {0, 0}, {0, 1}}}, 0,
-         A(0) + kMark + "白" + kEnd + "<br>" + kMark + "玉" + kEnd, {{0, 2, 0, 1}}},
-        {"into an annotation", "白" + kNote + "玉" + kNoteEnd, u"白玉", {{0, {0, 1}, {0, 0}, {0, 1}}}, 0,
-         A(0) + kMark + "白" + kEnd + kNote + kMark + "玉" + kEnd + kNoteEnd, {{0, 2, 0, 1}}},
-        {"main text around an annotation", "白" + note + "玉", u"白玉", {{0, {0, 1}, {0, 0}, {0, 1}}}, 1,
-         A(0) + kMark + "白" + kEnd + note + kMark + "玉" + kEnd, {{0, 3, 0, 1}}},
+        {"across a line break",
+         "白<br>玉",
+         u"白玉",
+         {{0, {0, 1}, {0, 0}, {0, 1}}},
+         0,
+         A(0) + kMark + "白" + kEnd + "<br>" + kMark + "玉" + kEnd,
+         {{0, 2, 0, 1}}},
+        {"into an annotation",
+         "白" + kNote + "玉" + kNoteEnd,
+         u"白玉",
+         {{0, {0, 1}, {0, 0}, {0, 1}}},
+         0,
+         A(0) + kMark + "白" + kEnd + kNote + kMark + "玉" + kEnd + kNoteEnd,
+         {{0, 2, 0, 1}}},
+        {"main text around an annotation",
+         "白" + note + "玉",
+         u"白玉",
+         {{0, {0, 1}, {0, 0}, {0, 1}}},
+         1,
+         A(0) + kMark + "白" + kEnd + note + kMark + "玉" + kEnd,
+         {{0, 3, 0, 1}}},
         {"a later term inside an earlier one's hit",
          "明月",
          u"月 明月",
@@ -145,8 +165,8 @@ TEST(RenderHits, positionsThatMissTheTermsCharacters_renderNothing)
 {
     const std::string page = test::PageHtml("T", "甲乙", "");
     const std::vector<std::vector<TermHitsTag>> wrong = {
-        {{0, {0}, {0}, {1}}},      // 乙 where the term has 甲
-        {{0, {0}, {0}, {7}}},      // beyond the text
+        {{0, {0}, {0}, {1}}},           // 乙 where the term has 甲
+        {{0, {0}, {0}, {7}}},           // beyond the text
         {{0, {0, 1}, {0, 0}, {1, 0}}},  // positions out of order
     };
     for (const auto& terms : wrong) {
@@ -178,7 +198,8 @@ TEST(RenderHits, variantFormsTakeTheirAnchorsInExpansionOrder)
     input.alternatives = &alternatives;
     std::string document;
     ASSERT_EQ(RenderHits(input, document).anchors, 3);
-    EXPECT_EQ(FirstCell(document), A(1) + kMark + "干" + kEnd + A(0) + kMark + "乾" + kEnd + A(2) + kMark + "干" + kEnd);
+    EXPECT_EQ(FirstCell(document),
+              A(1) + kMark + "干" + kEnd + A(0) + kMark + "乾" + kEnd + A(2) + kMark + "干" + kEnd);
 }
 
 }  // namespace

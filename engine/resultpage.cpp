@@ -59,8 +59,9 @@ bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target
     input.query = query;
     input.terms = &terms;
     input.alternatives = useVariants ? &alternatives : nullptr;
-    input.maxHits = kMaxMarkedHits;
+    // A concordance takes every hit; a page marks at most kMaxMarkedHits.
     input.document = output != nullptr;
+    input.maxHits = input.document ? kMaxMarkedHits : SIZE_MAX;
     std::string unused;
     result = RenderHits(input, output != nullptr ? *output : unused, hits);
     return result.mapped;

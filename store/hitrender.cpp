@@ -196,6 +196,13 @@ void AppendMark(const Mark& mark, std::string& out)
     }
 }
 
+// Said at the top of a page that has more hits than one page marks.
+std::string TooManyHitsNote(size_t marked)
+{
+    return "<p><b>この頁にはヒットが多すぎるため、初めの " + std::to_string(marked) +
+           " 箇所にだけ色を付けています。用例の一覧にはすべての箇所が出ます。</b></p>";
+}
+
 class HitRenderer {
 public:
     HitRenderer(const HitRenderInputTag& input, PageHitsTag* hits) : m_input(input), m_hits(hits) {}
@@ -262,7 +269,10 @@ HitRenderTag HitRenderer::Render(std::string& output)
         }
     }
     if (m_input.document) {
-        m_nodes[m_input.cell % 2 == 0 ? 1 : 2]->SetText(EmitCell(marks));
+        std::string cell = EmitCell(marks);
+        if (!result.complete)
+            cell.insert(0, TooManyHitsNote(m_input.maxHits));
+        m_nodes[m_input.cell % 2 == 0 ? 1 : 2]->SetText(std::move(cell));
         render::AppendDocument(m_nodes, output);
     }
     result.mapped = true;

@@ -202,5 +202,28 @@ TEST(RenderHits, variantFormsTakeTheirAnchorsInExpansionOrder)
               A(1) + kMark + "干" + kEnd + A(0) + kMark + "乾" + kEnd + A(2) + kMark + "干" + kEnd);
 }
 
+// A page with more hits than one page marks says so at its top; the places of the marked hits
+// are given, and the rest stay plain.
+TEST(RenderHits, pastTheMostHitsAPageMarks_thePageSaysSo)
+{
+    const std::string page = test::PageHtml("T", "甲甲甲", "");
+    const std::vector<TermHitsTag> terms = {{0, {0}, {0}, {0, 1, 2}}};
+    HitRenderInputTag input;
+    input.page = page;
+    input.query = u"甲";
+    input.terms = &terms;
+    input.maxHits = 2;
+    std::string document;
+    PageHitsTag hits;
+    const HitRenderTag result = RenderHits(input, document, &hits);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.anchors, 2);
+    EXPECT_EQ(hits.hits.size(), 2u);
+    EXPECT_EQ(FirstCell(document),
+              "<p><b>この頁にはヒットが多すぎるため、初めの 2 箇所にだけ色を付けています。"
+              "用例の一覧にはすべての箇所が出ます。</b></p>" +
+                  A(0) + kMark + "甲" + kEnd + A(1) + kMark + "甲" + kEnd + "甲");
+}
+
 }  // namespace
 }  // namespace varo

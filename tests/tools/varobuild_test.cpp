@@ -293,7 +293,7 @@ TEST(Limits, eachLimitIsRefusedWithItsOffendingItem)
     std::array<std::u32string, 3> texts{std::u32string(4194304, U'甲'), U"", U""};
     EXPECT_EQ(CheckPositions(texts, "p"), "");
     texts[INDEX_MAIN_TEXT].assign(4194305, U'甲');
-    EXPECT_NE(CheckPositions(texts, "v\\1.txt").find("v\\1.txt has 4194305 indexed characters"), std::string::npos);
+    EXPECT_NE(CheckPositions(texts, "v\\1.txt").find("v\\1.txt has 4194305 indexed positions"), std::string::npos);
 }
 
 TEST(Limits, nameSizeFitsTheLongestRecordName)

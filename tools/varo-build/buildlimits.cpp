@@ -89,7 +89,8 @@ std::string CheckPositions(const std::array<std::u32string, 3>& texts, const std
     for (const auto& text : texts)
         if (text.size() > kMaxPositions)
             return "the page " + recordName + " has " + std::to_string(text.size()) +
-                   " indexed characters; at most 4,194,304 fit";
+                   " indexed positions (its characters, and the walls around its headings and author "
+                   "lines); at most 4,194,304 fit";
     return {};
 }
 

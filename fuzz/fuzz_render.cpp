@@ -1,8 +1,12 @@
 // Renders arbitrary page bytes with arbitrary queries and search targets, plain and with the
-// variant option (the fuzz collection's variant table). Where the variant expansion is small
-// enough to render literally, both must give the same document. The hit positions read back
-// from the same rendering take the anchors in order and lie inside the cell's text, and the
-// concordance lines cut from them stay inside it too.
+// variant option (the fuzz collection's variant table). The fuzz collection's index belongs to
+// other pages, so the hits the search finds there stand at positions that may or may not name
+// the fuzzed page's characters: a render from them marks exactly the hits it was given when it
+// maps them, and the result page falls back to searching the page text when it does not.
+// Where the variant expansion is small enough to render literally, the store's variant render
+// and its plain render of every form joined by blanks must give the same document. The hit
+// positions read back from the result page take the anchors in order and lie inside the cell's
+// text, and the concordance lines cut from them stay inside it too.
 //
 // Input: u16 page label, u32-prefixed page bytes, then operations to the end: u8 op (target in
 // bits 0-2, where 3 to 7 stand for values no radio gives; variant option in bit 3), query.
@@ -13,6 +17,9 @@
 #include "engine/index.h"
 #include "panel/kwic.h"
 #include "platform/memoryfiles.h"
+#include "store/hitrender.h"
+#include "store/pagerender.h"
+#include "store/variantrender.h"
 #include "text/codeconverter.h"
 
 #include <cstdio>
@@ -68,15 +75,29 @@ void CheckDocument(const std::string& html)
     VARO_FUZZ_CHECK(html.ends_with("</BODY></html>"));
 }
 
-void CheckAgainstLiteralExpansion(const CIndex& index, std::u16string_view query, int target,
-                                  const std::string& viaVariants, int anchors, bool complete)
+QueryAlternatives AlternativesOf(const CIndex& index, std::u16string_view query)
+{
+    QueryAlternatives alternatives;
+    for (size_t i = 0; i < query.size();) {
+        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
+        alternatives.emplace_back(members.begin(), members.end());
+    }
+    return alternatives;
+}
+
+void CheckAgainstLiteralExpansion(const CIndex& index, std::u16string_view query, int target)
 {
     uint64_t count = 1;
     for (size_t i = 0; i < query.size();)
         count = std::min<uint64_t>(count * index.GetVariants(CCodeConverter::DecodeUtf16(query, i)).size(),
                                    kLiteralForms + 1);
-    if (query.empty() || count > kLiteralForms)
+    std::string text;
+    int cell = 0;
+    if (query.empty() || count > kLiteralForms || !index.FileList().ReadPageToRender(kFuzzedRecord, text, cell))
         return;
+    std::string viaVariants;
+    bool complete = false;
+    const int anchors = RenderVariantPage(text, cell, target, AlternativesOf(index, query), viaVariants, &complete);
     std::vector<std::u16string> forms;
     index.ExpandVariantForms(query, forms);
     std::u16string joined;
@@ -85,12 +106,49 @@ void CheckAgainstLiteralExpansion(const CIndex& index, std::u16string_view query
     joined.pop_back();
     std::string literal;
     bool literalComplete = false;
-    const int literalAnchors = index.RenderResultPage(kFuzzedRecord, literal, joined, target, false, &literalComplete);
+    const int literalAnchors = render::RenderQuery(text, cell, target, joined, literal, &literalComplete);
     // Each render stops at a budget of its own; where neither did, they agree byte for byte.
     if (!complete || !literalComplete)
         return;
     VARO_FUZZ_CHECK(literalAnchors == anchors);
     VARO_FUZZ_CHECK(literal == viaVariants);
+}
+
+// The search's hits rendered on the fuzzed page: once mapped, every hit given is marked, each
+// with an anchor a piece, and the places lie inside the cell's text.
+void CheckRenderFromHits(const CIndex& index, std::u16string_view query, int target, bool useVariants)
+{
+    std::vector<TermHitsTag> terms;
+    std::string text;
+    int cell = 0;
+    if (!index.FindPageHits(kFuzzedRecord, query, useVariants, terms) ||
+        !index.FileList().ReadPageToRender(kFuzzedRecord, text, cell))
+        return;
+    const QueryAlternatives alternatives = AlternativesOf(index, query);
+    HitRenderInputTag input;
+    input.page = text;
+    input.cell = cell;
+    input.target = target;
+    input.query = query;
+    input.terms = &terms;
+    input.alternatives = useVariants ? &alternatives : nullptr;
+    std::string document;
+    PageHitsTag hits;
+    const HitRenderTag result = RenderHits(input, document, &hits);
+    if (!result.mapped)
+        return;
+    CheckDocument(document);
+    size_t given = 0;
+    for (const TermHitsTag& term : terms)
+        given += term.HitCount();
+    VARO_FUZZ_CHECK(hits.hits.size() == given);
+    int anchors = 0;
+    for (const HitPositionTag& hit : hits.hits) {
+        VARO_FUZZ_CHECK(hit.anchor == anchors && hit.anchors >= 1);
+        VARO_FUZZ_CHECK(uint64_t{hit.offset} + hit.length <= hits.text.size());
+        anchors += hit.anchors;
+    }
+    VARO_FUZZ_CHECK(anchors == result.anchors);
 }
 
 void CheckHitPositions(const CIndex& index, std::u16string_view query, int target, bool useVariants, int anchors)
@@ -145,8 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VARO_FUZZ_CHECK(anchors >= 0);
         CheckDocument(html);
         CheckHitPositions(index, query, target, useVariants, anchors);
+        CheckRenderFromHits(index, query, target, useVariants);
         if (useVariants)
-            CheckAgainstLiteralExpansion(index, query, target, html, anchors, complete);
+            CheckAgainstLiteralExpansion(index, query, target);
     }
     return 0;
 }

@@ -22,12 +22,7 @@ bool IsDigit(char c)
 // The reader of the text store takes at most 11 characters of a label.
 constexpr size_t kMaxLabelDigits = 11;
 
-struct Entry {
-    std::string name;
-    fs::path path;
-    bool isFolder = false;
-    bool isLink = false;
-};
+using Entry = SourceEntry;
 
 // What every level of the tree needs: the source folder with its links resolved, against which
 // links are checked, and the warnings collected so far.
@@ -168,6 +163,18 @@ std::string ReadCategory(const Entry& folder, SourceCategory& category, const Re
 }
 
 }  // namespace
+
+std::string ListSourceFolder(const fs::path& folder, std::vector<SourceEntry>& entries)
+{
+    return ListFolder(folder, entries);
+}
+
+std::string CheckSourceEntry(const SourceEntry& entry, const std::string& shownPath, const fs::path& root)
+{
+    std::vector<std::string> warnings;
+    const Reading reading{root, warnings};
+    return entry.isFolder ? CheckFolder(entry, shownPath, reading) : CheckLink(entry, shownPath, reading);
+}
 
 size_t SourceTree::PageCount() const
 {

@@ -135,14 +135,16 @@ TEST(KanripoJuan, entitiesBecomeCharactersWithANoteInTheMargin)
 TEST(KanripoJuan, refusesAPageBreakNotClosedOnItsLineAndDropsOtherMarkers)
 {
     KanripoJuan juan;
-    EXPECT_EQ(ParseKanripoJuan("#+TITLE: 書\n甲<pb:X_E_1a\n>", juan), "line 2: the page break <pb:… is not closed by '>' on its line");
+    EXPECT_EQ(ParseKanripoJuan("#+TITLE: 書\n甲<pb:X_E_1a\n>", juan),
+              "line 2: the page break <pb:… is not closed by '>' on its line");
     ASSERT_EQ(ParseKanripoJuan("<pb:X_E_1a>甲<md:X_1a.1>乙\n丙<md:y>丁 a<b 戊&", juan), "");
     ExpectPages(juan, {{"甲乙丙丁 a<b 戊&\n", "E 1a"}}, "markers");
     EXPECT_TRUE(HasWarning(juan.warnings, "line 1: dropped 2 markers other than page breaks, such as <md:X_1a.1>"));
 
     struct Case {
         std::string pageBreak, editionPage;
-    } breaks[] = {{"KR1h0004_CHANT_001-1a", "CHANT 001-1a"}, {"X_001-1a", "001-1a"}, {"1a", "1a"}, {"A_B_C_1a", "B_C 1a"}};
+    } breaks[] = {
+        {"KR1h0004_CHANT_001-1a", "CHANT 001-1a"}, {"X_001-1a", "001-1a"}, {"1a", "1a"}, {"A_B_C_1a", "B_C 1a"}};
     for (const Case& c : breaks)
         EXPECT_EQ(EditionPageOfBreak(c.pageBreak), c.editionPage) << c.pageBreak;
 }
@@ -253,7 +255,8 @@ TEST(KanripoTree, textsGoIntoTheSectionsOfTheirIdsWithEditionsNamed)
               header + "#+TITLE: 孔子家語\n<pb:KR3a0001_SBCK_001-1a>\n* 相魯第一\n甲<pb:KR3a0001_SBCK_001-1b>丙");
     WriteFile(root / "KR3a0001" / "Readme.org", "#+TITLE: 孔子家語\n");
     WriteFile(root / "KR3a0001" / "notes.txt", "x");
-    WriteFile(root / "branches" / "KR1h0004-WYG" / "KR1h0004_001.txt", header + "#+TITLE: 論語\n<pb:KR1h0004_WYG_001-1a>甲");
+    WriteFile(root / "branches" / "KR1h0004-WYG" / "KR1h0004_001.txt",
+              header + "#+TITLE: 論語\n<pb:KR1h0004_WYG_001-1a>甲");
     WriteFile(root / "KR1h0004" / "KR1h0004_001.txt", header + "#+TITLE: 論語\n<pb:KR1h0004_CHANT_001-1a>甲");
     WriteFile(root / "KR1h0004" / "KR1h0004_002.txt", header + "#+TITLE: 論語\n");
     WriteFile(root / "mine" / "ZZ0001_001.txt", header + "<pb:ZZ0001_A_1a>甲");
@@ -261,9 +264,9 @@ TEST(KanripoTree, textsGoIntoTheSectionsOfTheirIdsWithEditionsNamed)
     EXPECT_EQ(DetectSourceFormat(root), SourceFormat::Kanripo);
     std::vector<std::string> warnings;
     const SourceTree tree = ReadTree(root, SourceFormat::Kanripo, warnings);
-    EXPECT_EQ(Names(tree), (std::vector<std::string>{"經部", "  論語（CHANT）", "    卷1 1", "  論語（WYG）", "    卷1 1",
-                                                     "子部", "  孔子家語", "    相魯第一 2", "    卷2 1", "其他",
-                                                     "  ZZ0001", "    卷1 1"}));
+    EXPECT_EQ(Names(tree),
+              (std::vector<std::string>{"經部", "  論語（CHANT）", "    卷1 1", "  論語（WYG）", "    卷1 1", "子部",
+                                        "  孔子家語", "    相魯第一 2", "    卷2 1", "其他", "  ZZ0001", "    卷1 1"}));
     EXPECT_TRUE(HasWarning(warnings, "ignored KR3a0001/notes.txt: not a juan file"));
     EXPECT_TRUE(HasWarning(warnings, "left out the juan KR1h0004/KR1h0004_002.txt: it has no text"));
     const SourceVolume& volume = tree.categories[1].titles[0].volumes[0];
@@ -308,8 +311,9 @@ TEST(PlainTextTree, filesAreTitlesAndFoldersCategories)
     EXPECT_EQ(DetectSourceFormat(root), SourceFormat::PlainText);
     std::vector<std::string> warnings;
     const SourceTree tree = ReadTree(root, SourceFormat::PlainText, warnings);
-    EXPECT_EQ(Names(tree), (std::vector<std::string>{"詩", "  唐詩", "    卷一 1", "    卷二 1", "  宋詞", "    宋詞 1", "曲",
-                                                     "  元曲", "    元曲 1", "曲/雜劇", "  西廂記", "    西廂記 1"}));
+    EXPECT_EQ(Names(tree),
+              (std::vector<std::string>{"詩", "  唐詩", "    卷一 1", "    卷二 1", "  宋詞", "    宋詞 1", "曲",
+                                        "  元曲", "    元曲 1", "曲/雜劇", "  西廂記", "    西廂記 1"}));
     EXPECT_TRUE(HasWarning(warnings, "ignored cover.png: not a text file"));
     EXPECT_TRUE(HasWarning(warnings, "left out the title 空/空.txt: it has no text"));
     EXPECT_EQ(tree.categories[0].titles[0].volumes[1].pages[0].recordName, "2_唐詩.txt\\2\\0001.txt");

@@ -54,8 +54,8 @@ std::string ReadPlainTextTitle(const SourceTree& tree, const SourceTitle& title,
         if (volumes[v].pages.size() != volume.pages.size())
             return Changed(title.folderName);
         for (size_t i = 0; i < volume.pages.size(); ++i) {
-            const std::string html =
-                WrapPlainText(volumes[v].pages[i], {title.name + " " + volume.name, volume.name, volume.pages[i].label});
+            const std::string html = WrapPlainText(
+                volumes[v].pages[i], {title.name + " " + volume.name, volume.name, volume.pages[i].label});
             if (std::string error = handler(volume, volume.pages[i], html); !error.empty())
                 return error;
         }

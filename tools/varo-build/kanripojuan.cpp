@@ -23,8 +23,7 @@ bool IsNameCharacter(char c)
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
@@ -98,8 +97,8 @@ public:
         FinishPage();
         if (m_droppedMarkers > 0)
             m_juan.warnings.push_back("line " + std::to_string(m_firstMarkerLine) + ": dropped " +
-                                      std::to_string(m_droppedMarkers) +
-                                      " markers other than page breaks, such as " + m_firstMarker);
+                                      std::to_string(m_droppedMarkers) + " markers other than page breaks, such as " +
+                                      m_firstMarker);
     }
 
 private:

@@ -120,8 +120,8 @@ std::string ReadJuanFile(const SourceTree& tree, const JuanFile& file, KanripoJu
     return {};
 }
 
-std::string ReadFoundText(const SourceTree& tree, const FoundText& found, ReadText& text, std::vector<std::string>& warnings,
-                          const std::function<void()>& fileDone)
+std::string ReadFoundText(const SourceTree& tree, const FoundText& found, ReadText& text,
+                          std::vector<std::string>& warnings, const std::function<void()>& fileDone)
 {
     text.id = found.id;
     text.folder = found.folder;

@@ -94,7 +94,8 @@ std::string ReadTitleFile(const SourceTree& tree, const TitleFile& file, SourceT
         return error;
     title.folderName = file.shown;
     title.file = file.path;
-    title.name = FitCatalogueName(DisplayName(file.name.substr(0, file.name.size() - 4)), Printable(file.shown), warnings);
+    title.name =
+        FitCatalogueName(DisplayName(file.name.substr(0, file.name.size() - 4)), Printable(file.shown), warnings);
     const std::vector<PlainTextVolume> volumes = SplitPlainTextTitle(text, tree.pageSize, title.name);
     for (size_t index = 0; index < volumes.size(); ++index) {
         SourceVolume volume;
@@ -128,8 +129,8 @@ bool HoldsTextFiles(const fs::path& root)
     return false;
 }
 
-std::string ReadPlainTextTree(const fs::path& root, size_t pageSize, SourceTree& tree, std::vector<std::string>& warnings,
-                              const FileProgress& progress)
+std::string ReadPlainTextTree(const fs::path& root, size_t pageSize, SourceTree& tree,
+                              std::vector<std::string>& warnings, const FileProgress& progress)
 {
     tree = {};
     tree.format = SourceFormat::PlainText;

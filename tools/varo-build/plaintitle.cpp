@@ -71,8 +71,8 @@ size_t CutOffset(std::string_view line, size_t pageSize)
             ++next;
         ++characters;
         const std::string_view character = line.substr(i, next - i);
-        const bool sentenceEnd = std::find(std::begin(kSentenceEnds), std::end(kSentenceEnds), character) !=
-                                 std::end(kSentenceEnds);
+        const bool sentenceEnd =
+            std::find(std::begin(kSentenceEnds), std::end(kSentenceEnds), character) != std::end(kSentenceEnds);
         const size_t distance = characters > pageSize ? characters - pageSize : pageSize - characters;
         if (sentenceEnd && !escaped && characters >= pageSize / 2 && distance < bestDistance) {
             best = next;

@@ -30,7 +30,6 @@ SourceFormat DetectSourceFormat(const std::filesystem::path& root);
 /// Reads the source folder in the format into tree (tree.format says which); pageSize is the
 /// page size of plain-text titles. Returns an empty string or why the folder is refused.
 std::string ReadSourceOfFormat(const std::filesystem::path& root, SourceFormat format, size_t pageSize,
-                               SourceTree& tree, std::vector<std::string>& warnings,
-                               const FileProgress& progress = {});
+                               SourceTree& tree, std::vector<std::string>& warnings, const FileProgress& progress = {});
 
 }  // namespace varo::build

@@ -100,8 +100,9 @@ void PrintSummary(const BuildSummary& summary, const std::filesystem::path& outp
     std::printf("built %s in %.1f s\n", output.string().c_str(), seconds);
     const std::string_view source = varo::build::SourceFormatDescription(summary.format);
     std::printf("  source      %.*s\n", static_cast<int>(source.size()), source.data());
-    std::printf("  titles      %s in %s categories, %s volumes\n", Grouped(summary.titles).c_str(),
-                Grouped(summary.categories).c_str(), Grouped(summary.volumes).c_str());
+    std::printf("  categories  %s\n", Grouped(summary.categories).c_str());
+    std::printf("  titles      %s\n", Grouped(summary.titles).c_str());
+    std::printf("  volumes     %s\n", Grouped(summary.volumes).c_str());
     std::printf("  pages       %s\n", Grouped(summary.pages).c_str());
     std::printf("  characters  %s\n", Grouped(summary.characters).c_str());
     std::printf("  records     %s (catalogue)\n", Grouped(summary.records).c_str());

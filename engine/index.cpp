@@ -65,6 +65,8 @@ bool CIndex::Open(const std::u16string& folder, const std::u16string& name, int 
             Fail(IndexError::StoreFailed);
             return false;
         }
+        m_kind = kind;
+        m_positionRules = ReadPositionRules(folder, name);
     } catch (const std::bad_alloc&) {
         Fail(IndexError::HeaderTooShort);
         return false;
@@ -153,8 +155,12 @@ void CIndex::Close()
     m_postings.Unmap();
     m_chainLength = 0;
     m_postingBlocks = 0;
-    m_skipDirectories.clear();
-    m_skipDirectoryBytes = 0;
+    m_positionRules = {};
+    {
+        const std::lock_guard<std::mutex> lock(m_skipMutex);
+        m_skipDirectories.clear();
+        m_skipDirectoryBytes = 0;
+    }
     m_termPages = {};
     m_termCounts = {};
     m_located = {};

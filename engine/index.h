@@ -8,10 +8,14 @@
 #include "platform/mappedfile.h"
 #include "store/filelist.h"
 #include "store/hitpositions.h"
+#include "store/hitrender.h"
+#include "store/positionrules.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,8 +145,26 @@ public:
     /// useVariants); returns the number of anchors written. complete, when given, tells
     /// whether every term was highlighted: a render stops at its budget of work and leaves the
     /// terms after that point plain (CFileList::RenderPage, RenderVariantPage).
+    ///
+    /// The hits are the search's (FindPageHits): every hit the search counts on the page is
+    /// marked, and hits, when given, receives their places in the cell's text, in anchor order.
+    /// An index whose positions do not name the page's characters (one written elsewhere that
+    /// counts positions otherwise) has its pages highlighted by searching their text instead.
+    /// At most kMaxMarkedHits hits are marked on one page; complete then says false.
     int RenderResultPage(uint32_t page, std::string& output, std::u16string_view query, int target, bool useVariants,
-                         bool* complete = nullptr) const;
+                         bool* complete = nullptr, PageHitsTag* hits = nullptr) const;
+    /// The most hits one page marks: a page of a million hits is a hundred megabytes of markup.
+    static constexpr size_t kMaxMarkedHits = 1000000;
+    /// The hits of each term of the query on one page, as a search of the query counts them:
+    /// term by term in query order (terms separated by U+0020 or U+3000), each hit with the
+    /// positions of the term's indexed characters. A term that cannot match, or that searches
+    /// as an earlier term of the query does (the same characters, or with useVariants the same
+    /// variant groups, in the same arrangement), has no entry: its hits are counted once. False
+    /// (no terms) for a closed index or a query CheckQuery refuses. Safe to call from several
+    /// threads at once while the index stays open.
+    ///   "明月 清風" on a page holding 明月 once and 清風 twice => {term 0: 1 hit, term 1: 2 hits}
+    bool FindPageHits(uint32_t page, std::u16string_view query, bool useVariants,
+                      std::vector<TermHitsTag>& terms) const;
     /// Every hit of the page rendered as RenderResultPage renders it, in anchor order, with its
     /// place in the text of the highlighted cell: one hit per match of a term, a '*' match
     /// spanning its pieces. False (no hits) for a query CheckQuery refuses or a page the store
@@ -172,6 +194,12 @@ public:
     /// files against one index: a fingerprint kept between calls hashes the index files once.
     bool UsePairFile(std::span<const uint8_t> bytes, IndexFingerprint& fingerprint, uint32_t gap = 0);
 
+    /// The index kind Open opened (0 full text, 1 annotations, 2 main text).
+    int Kind() const { return m_kind; }
+    /// How the open index counts positions: its walls, as its builder recorded them beside the
+    /// index files (Index-positions.txt); none for an index written elsewhere.
+    const PositionRulesTag& PositionRules() const { return m_positionRules; }
+
     /// Number of 4096-byte blocks the posting file holds (a last partial block counts); every
     /// block number read from the header tables is checked against it.
     uint32_t PostingBlockCount() const { return m_postingBlocks; }
@@ -191,17 +219,21 @@ public:
     uint32_t m_hitPageCount = 0;
     std::vector<std::vector<uint32_t>> m_variantGroups;
 
-    /// The skip directory of a slot's stream, built on first use and kept while the index is
+    /// The skip directories of slots' streams, built on first use and kept while the index is
     /// open. The directories of all slots together stay within kSkipDirectoryBudget bytes:
-    /// past it the kept ones are dropped before the next is built, which is why a caller
-    /// takes all the directories one search needs with one call.
-    std::vector<const SkipDirectory*> SkipDirectoriesOf(const std::vector<uint32_t>& slots);
+    /// past it the kept ones are dropped before the next is built (a caller's share keeps its
+    /// own alive), which is why a caller takes all the directories one search needs with one
+    /// call. Safe to call from several threads.
+    using SkipDirectories = std::vector<std::shared_ptr<const SkipDirectory>>;
+    SkipDirectories SkipDirectoriesOf(const std::vector<uint32_t>& slots) const;
     static constexpr size_t kSkipDirectoryBudget = size_t{64} << 20;
 
 private:
     /// The mapped posting file and its chain as the cursors read them.
     PostingFile Postings() const;
     bool LoadHeader(const std::u16string& path);
+    bool RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string& output,
+                        PageHitsTag* hits, HitRenderTag& result) const;
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();
     void Fail(IndexError error);
@@ -209,11 +241,15 @@ private:
     IMessageSink* m_messages = nullptr;
     IndexError m_lastError = IndexError::None;
     uint32_t m_postingBlocks = 0;
+    int m_kind = INDEX_FULL_TEXT;
+    PositionRulesTag m_positionRules;
     // Code point -> number of the first group that lists it; built when the table loads.
     std::unordered_map<uint32_t, uint32_t> m_variantGroupOf;
-    // Slot -> its stream's skip directory, and the bytes all of them take.
-    std::unordered_map<uint32_t, SkipDirectory> m_skipDirectories;
-    size_t m_skipDirectoryBytes = 0;
+    // Slot -> its stream's skip directory, and the bytes all of them take; searches of several
+    // threads share them.
+    mutable std::mutex m_skipMutex;
+    mutable std::unordered_map<uint32_t, std::shared_ptr<const SkipDirectory>> m_skipDirectories;
+    mutable size_t m_skipDirectoryBytes = 0;
     // A term's pages and counts and the merge's positions of them in the hit set, kept from
     // search to search: a hit set of a million pages built in fresh memory each time costs
     // more in page faults than the merge itself.

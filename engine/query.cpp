@@ -1,6 +1,7 @@
 // Queries: blank-separated terms combined by and (every term) or or (any term) into the hit set.
 
 #include "engine/index.h"
+#include "engine/termpattern.h"
 #include "text/querysyntax.h"
 
 #include <algorithm>
@@ -37,6 +38,31 @@ int SearchTerms(std::u16string& query, Search search)
     return static_cast<int>(std::min<uint64_t>(sum, INT_MAX));
 }
 
+// Whether a term searches as an earlier term of the query does (the same characters, or the
+// same variant groups, in the same arrangement): its hits are those of the earlier term, and a
+// page that holds them counts them once, as the page shows them once. The hit set stays what
+// the repeated search would leave, and so does the value it would return.
+class RepeatedTerms {
+public:
+    RepeatedTerms(const CIndex& index, bool useVariants) : m_index(index), m_useVariants(useVariants) {}
+
+    bool Repeats(std::u16string_view term)
+    {
+        TermPattern pattern;
+        if (!CollectPattern(m_index, NormaliseTerm(term), m_useVariants, pattern))
+            return false;
+        if (std::find(m_searched.begin(), m_searched.end(), pattern) != m_searched.end())
+            return true;
+        m_searched.push_back(std::move(pattern));
+        return false;
+    }
+
+private:
+    const CIndex& m_index;
+    bool m_useVariants;
+    std::vector<TermPattern> m_searched;
+};
+
 }  // namespace
 
 int CIndex::CheckQuery(std::u16string_view query)
@@ -49,11 +75,14 @@ int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants)
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
+    RepeatedTerms repeated(*this, useVariants);
     return SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
         // Once the hit set is empty no later term can add to it, and intersecting an empty hit
         // set returns 0: the remaining terms need not be read.
         if (!first && m_hitPages.empty())
             return 0;
+        if (repeated.Repeats(term))
+            return m_hitPageCount;
         return SearchTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
     });
 }
@@ -63,7 +92,10 @@ int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
+    RepeatedTerms repeated(*this, useVariants);
     return SearchTerms(query, [&](const std::u16string& term, bool) {
+        if (repeated.Repeats(term))
+            return m_hitPageCount;
         return SearchTerm(term, SEARCH_UNION, countHits, useVariants);
     });
 }

@@ -1,8 +1,13 @@
 // The result page hand-off: a page rendered with the hits of the last query highlighted, and
-// with the variant option every variant form of every term as well. The store renders; the
-// index only knows which forms each character of the query has.
+// with the variant option every variant form of every term as well. The hits are the search's
+// own: the search finds them on the page with their positions and the store marks the
+// characters at those positions, so the page shows what the result list counts. Only where the
+// positions do not name the characters of the page (an index written by another builder that
+// counts positions otherwise) is the page highlighted by searching its text, as the store
+// renders it on its own.
 
 #include "engine/index.h"
+#include "store/hitrender.h"
 #include "store/pagerender.h"
 #include "store/variantrender.h"
 #include "text/codeconverter.h"
@@ -24,31 +29,86 @@ QueryAlternatives AlternativesOf(const CIndex& index, std::u16string_view query)
     return alternatives;
 }
 
+// The index kind a search target searches: 0 full text, 1 main text (kind 2), 2 annotations
+// (kind 1).
+int KindOfTarget(int target)
+{
+    return target == 1 ? INDEX_MAIN_TEXT : target == 2 ? INDEX_ANNOTATIONS : INDEX_FULL_TEXT;
+}
+
 }  // namespace
 
-int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_view query, int target,
-                             bool useVariants, bool* complete) const
+bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string& output,
+                            PageHitsTag* hits, HitRenderTag& result) const
 {
-    if (!useVariants)
-        return m_fileList.RenderPage(page, output, query, target, complete);
+    std::string text;
+    int cell = 0;
+    if (KindOfTarget(target) != m_kind || target < 0 || target > 2 || !m_fileList.ReadPageToRender(page, text, cell))
+        return false;
+    std::vector<TermHitsTag> terms;
+    if (!FindPageHits(page, query, useVariants, terms))
+        return false;
+    QueryAlternatives alternatives;
+    if (useVariants)
+        alternatives = AlternativesOf(*this, query);
+    HitRenderInputTag input;
+    input.page = text;
+    input.cell = cell;
+    input.target = target;
+    input.rules = m_positionRules;
+    input.query = query;
+    input.terms = &terms;
+    input.alternatives = useVariants ? &alternatives : nullptr;
+    input.maxHits = kMaxMarkedHits;
+    result = RenderHits(input, output, hits);
+    return result.mapped;
+}
+
+int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_view query, int target,
+                             bool useVariants, bool* complete, PageHitsTag* hits) const
+{
     if (complete != nullptr)
         *complete = true;
+    if (hits != nullptr)
+        *hits = PageHitsTag{};
+    HitRenderTag fromHits;
+    if (IsOpen() && CheckQuery(query) > 0 && RenderFromHits(page, query, target, useVariants, output, hits, fromHits)) {
+        if (complete != nullptr)
+            *complete = fromHits.complete;
+        return fromHits.anchors;
+    }
+    if (!useVariants) {
+        const int anchors = m_fileList.RenderPage(page, output, query, target, complete);
+        if (hits != nullptr)
+            LocateHits(page, query, target, useVariants, *hits);
+        return anchors;
+    }
     std::string text;
     int cell = 0;
     if (!m_fileList.ReadPageToRender(page, text, cell) || query.empty())
         return 0;
-    return RenderVariantPage(std::move(text), cell, target, AlternativesOf(*this, query), output, complete);
+    const int anchors =
+        RenderVariantPage(std::move(text), cell, target, AlternativesOf(*this, query), output, complete);
+    if (hits != nullptr)
+        LocateHits(page, query, target, useVariants, *hits);
+    return anchors;
 }
 
 bool CIndex::LocateHits(uint32_t page, std::u16string_view query, int target, bool useVariants, PageHitsTag& hits) const
 {
     hits = PageHitsTag{};
+    if (CheckQuery(query) == 0)
+        return false;
+    std::string document;
+    HitRenderTag fromHits;
+    if (IsOpen() && RenderFromHits(page, query, target, useVariants, document, &hits, fromHits))
+        return true;
+    // The page highlighted by searching its text: its hits read back from its anchors.
     std::string text;
     int cell = 0;
-    if (CheckQuery(query) == 0 || !m_fileList.ReadPageToRender(page, text, cell))
+    if (!m_fileList.ReadPageToRender(page, text, cell))
         return false;
     std::vector<AnchorPassTag> passes;
-    std::string document;
     if (useVariants)
         RenderVariantPage(std::move(text), cell, target, AlternativesOf(*this, query), document, nullptr, &passes);
     else

@@ -5,16 +5,12 @@
 //
 // Choices where the index format leaves room:
 // - Terms of any length are searched whole; nothing is cut at 299 units.
-// - A segment without an indexed character (A*??*B, or 中*、 once 、 is dropped) is not checked
-//   on its own. Its wildcards keep their term positions, so they count toward the distance
-//   between the neighbouring segments, and each '*' it is closed by widens that gap by another
-//   300 characters: A*??*B finds B after A with 2 to 602 characters between. Before the first
-//   and after the last indexed character such segments impose nothing.
 // - A query on a closed index finds nothing: the hit set is emptied and the result is 0.
 
 #include "engine/hitmerge.h"
 #include "engine/index.h"
 #include "engine/postingcursor.h"
+#include "engine/termpattern.h"
 #include "text/codeconverter.h"
 #include "text/querysyntax.h"
 
@@ -24,85 +20,6 @@
 namespace varo {
 
 namespace {
-
-constexpr uint64_t kGapPerStar = 300;
-
-// Leading '*' dropped, runs of '*' made one, a closing '*' added, and every character without a
-// slot of its own removed.
-//   u"**中a國" => u"中國*"    u"中*、" => u"中**"    u"*" => u""
-std::u16string NormaliseTerm(std::u16string_view term)
-{
-    const size_t start = term.find_first_not_of(u'*');
-    if (start == std::u16string_view::npos)
-        return {};
-    std::u16string starred;
-    starred.reserve(term.size() - start + 1);
-    for (char16_t unit : term.substr(start))
-        if (unit != u'*' || starred.back() != u'*')
-            starred += unit;
-    if (starred.back() != u'*')
-        starred += u'*';
-
-    std::u16string normalised;
-    normalised.reserve(starred.size());
-    for (size_t index = 0; index < starred.size();) {
-        const size_t begin = index;
-        const uint32_t c = CCodeConverter::DecodeUtf16(starred, index);
-        if (c == u'*' || c == u'?' || CIndex::GetCharSlot(c) >= 0)
-            normalised.append(starred, begin, index - begin);
-    }
-    return normalised;
-}
-
-// The normalised term as the passes use it: one entry per indexed character in term order and
-// the segments that hold at least one of them.
-struct TermPattern {
-    struct Char {
-        uint32_t slot = 0;
-        uint32_t termPosition = 0;
-    };
-    struct Segment {
-        size_t begin = 0;  // first character of the segment
-        size_t end = 0;    // one past its last character
-        // Widest distance allowed between the adjusted positions of the previous segment's last
-        // character and this segment's first one.
-        uint64_t maxGap = 0;
-    };
-    std::vector<Char> chars;
-    std::vector<Segment> segments;
-    uint32_t total = 0;  // number of term positions
-};
-
-// False when a character of the term occurs nowhere, so the term cannot match.
-bool CollectPattern(const CIndex& index, std::u16string_view normalised, bool useVariants, TermPattern& pattern)
-{
-    uint32_t termPosition = 0;
-    uint64_t starsBefore = 0;  // '*' since the last segment that holds a character
-    size_t segmentBegin = 0;
-    for (size_t i = 0; i < normalised.size();) {
-        const uint32_t c = CCodeConverter::DecodeUtf16(normalised, i);
-        if (c == u'*') {
-            if (pattern.chars.size() > segmentBegin) {
-                pattern.segments.push_back({segmentBegin, pattern.chars.size(), starsBefore * kGapPerStar});
-                segmentBegin = pattern.chars.size();
-                starsBefore = 1;
-            } else if (!pattern.segments.empty()) {
-                ++starsBefore;
-            }
-        } else if (IsOneCharWildcard(c)) {
-            ++termPosition;
-        } else {
-            uint32_t slot = static_cast<uint32_t>(CIndex::GetCharSlot(c));
-            if (useVariants)
-                index.FindVariantSlot(c, slot);
-            if (index.m_firstBlock[slot] == kNoBlock)
-                return false;
-            pattern.chars.push_back({slot, termPosition++});
-        }
-    }
-    pattern.total = termPosition;
-    return !pattern.chars.empty();
-}
 
 // What the pair files say of a term: a pair of characters that occurs nowhere proves it
 // absent; the pages its rare pairs share hold every page it can match.
@@ -164,11 +81,11 @@ class TermMatcher {
 public:
     TermMatcher(const PostingFile& file, const TermPattern& pattern, const std::vector<uint32_t>& firstBlocks,
                 const std::vector<uint32_t>& lastPages, std::vector<const SkipDirectory*> directories)
-        : m_pattern(pattern), m_cursors(pattern.chars.size()), m_directories(std::move(directories)),
+        : m_file(file), m_pattern(pattern), m_cursors(pattern.chars.size()), m_directories(std::move(directories)),
           m_pos(pattern.chars.size())
     {
         for (size_t i = 0; i < m_cursors.size(); ++i)
-            m_cursors[i] = PostingCursor(file, firstBlocks[i], lastPages[i]);
+            m_cursors[i] = PostingCursor(m_file, firstBlocks[i], lastPages[i]);
         // Rarest first: fewest entries, by the directory when there is one.
         m_order.resize(m_cursors.size());
         for (size_t i = 0; i < m_order.size(); ++i)
@@ -178,6 +95,9 @@ public:
     }
 
     void FindPages(bool countHits, const CDWordArray* candidates, CDWordArray& pages, CDWordArray& counts);
+    /// Records the positions of every hit counted from now on: one position per character of
+    /// the term, hit after hit.
+    void RecordHits(std::vector<uint32_t>* positions) { m_recorded = positions; }
 
 private:
     struct Pass {
@@ -202,7 +122,11 @@ private:
     bool SeekOccurrence(const TermPattern::Segment& segment, uint64_t from);
     bool Advance(size_t start, size_t end, uint64_t target);
     uint64_t LargestPos(size_t begin, size_t end) const;
+    void Record();
 
+    // The cursors read through this view of the posting file: a copy, so that the matcher
+    // never outlives the view its cursors point to.
+    const PostingFile m_file;
     const TermPattern& m_pattern;
     std::vector<PostingCursor> m_cursors;
     std::vector<const SkipDirectory*> m_directories;  // per cursor, or null
@@ -213,6 +137,7 @@ private:
     // Adjusted positions: a character's position in the page plus the term positions after it,
     // so the characters of one segment that stand as far apart as in the term share one value.
     std::vector<uint64_t> m_pos;
+    std::vector<uint32_t>* m_recorded = nullptr;
 };
 
 void TermMatcher::FindPages(bool countHits, const CDWordArray* candidates, CDWordArray& pages, CDWordArray& counts)
@@ -294,6 +219,8 @@ uint32_t TermMatcher::MatchPage(bool countHits)
         uint32_t first = 0;
         if (!m_cursors[0].NextPosition(first))
             return 0;
+        m_pos[0] = first + uint64_t{m_pattern.total - m_pattern.chars[0].termPosition - 1};
+        Record();
         return countHits ? CountOccurrences() : 1;
     }
     for (size_t i = 0; i < m_cursors.size(); ++i) {
@@ -314,8 +241,13 @@ uint32_t TermMatcher::MatchPage(bool countHits)
 uint32_t TermMatcher::CountOccurrences()
 {
     uint32_t hits = 1;
-    for (uint32_t delta = 0; m_cursors[0].NextPosition(delta);)
+    for (uint32_t delta = 0; m_cursors[0].NextPosition(delta);) {
         ++hits;
+        if (m_recorded != nullptr) {
+            m_pos[0] += delta;
+            Record();
+        }
+    }
     return hits;
 }
 
@@ -342,6 +274,7 @@ uint32_t TermMatcher::MatchOneSegment(bool countHits)
         if (!shared)
             continue;
         ++hits;
+        Record();
         if (!countHits)
             return hits;
         ++target;
@@ -359,6 +292,7 @@ uint32_t TermMatcher::MatchTwoSegments(bool countHits)
         Pass pass = CheckPass();
         if (pass.hit) {
             ++hits;
+            Record();
             if (!countHits)
                 return hits;
             // Every cursor at the hit's first-segment position moves on, so overlapping
@@ -405,6 +339,7 @@ uint32_t TermMatcher::MatchArrangements(bool countHits)
     // The first character is the first segment's: m_pos[0] is the hit's first occurrence.
     for (uint64_t from = 0; FindArrangement(from); from = m_pos[0] + 1) {
         ++hits;
+        Record();
         if (!countHits)
             break;
     }
@@ -478,6 +413,19 @@ bool TermMatcher::Advance(size_t start, size_t end, uint64_t target)
     return true;
 }
 
+// The hit the cursors stand on: each character's position in the page, its adjusted position
+// less the term positions after it. A position beyond any page (only a damaged list reaches
+// one) is written as UINT32_MAX, which no page text holds.
+void TermMatcher::Record()
+{
+    if (m_recorded == nullptr)
+        return;
+    for (size_t i = 0; i < m_pos.size(); ++i) {
+        const uint64_t position = m_pos[i] - (m_pattern.total - m_pattern.chars[i].termPosition - 1);
+        m_recorded->push_back(position < UINT32_MAX ? static_cast<uint32_t>(position) : UINT32_MAX);
+    }
+}
+
 uint64_t TermMatcher::LargestPos(size_t begin, size_t end) const
 {
     return *std::max_element(m_pos.begin() + static_cast<ptrdiff_t>(begin),
@@ -492,10 +440,11 @@ PostingFile CIndex::Postings() const
             std::min(m_chainLength, static_cast<uint32_t>(m_blockChain.size())), m_postingBlocks};
 }
 
-std::vector<const SkipDirectory*> CIndex::SkipDirectoriesOf(const std::vector<uint32_t>& slots)
+CIndex::SkipDirectories CIndex::SkipDirectoriesOf(const std::vector<uint32_t>& slots) const
 {
-    // Past the budget everything kept goes before any is built, so no directory handed out
-    // below is dropped while the caller holds it.
+    const std::lock_guard<std::mutex> lock(m_skipMutex);
+    // Past the budget everything kept goes before any is built; a caller still holding one
+    // keeps it alive until it lets go.
     size_t missing = 0;
     for (uint32_t slot : slots)
         missing += m_skipDirectories.count(slot) == 0 ? 1 : 0;
@@ -504,17 +453,47 @@ std::vector<const SkipDirectory*> CIndex::SkipDirectoriesOf(const std::vector<ui
         m_skipDirectoryBytes = 0;
     }
     const PostingFile file = Postings();
-    std::vector<const SkipDirectory*> directories;
+    SkipDirectories directories;
     for (uint32_t slot : slots) {
         auto found = m_skipDirectories.find(slot);
         if (found == m_skipDirectories.end()) {
-            found = m_skipDirectories.try_emplace(slot, file, m_firstBlock[slot], m_lastPage[slot]).first;
-            m_skipDirectoryBytes += found->second.MemoryBytes();
+            auto built = std::make_shared<const SkipDirectory>(file, m_firstBlock[slot], m_lastPage[slot]);
+            m_skipDirectoryBytes += built->MemoryBytes();
+            found = m_skipDirectories.emplace(slot, std::move(built)).first;
         }
-        directories.push_back(&found->second);
+        directories.push_back(found->second);
     }
     return directories;
 }
+
+namespace {
+
+std::vector<const SkipDirectory*> Pointers(const CIndex::SkipDirectories& directories)
+{
+    std::vector<const SkipDirectory*> pointers;
+    pointers.reserve(directories.size());
+    for (const auto& directory : directories)
+        pointers.push_back(directory.get());
+    return pointers;
+}
+
+// The slots of a pattern's characters and where their streams start and end.
+struct PatternStreams {
+    PatternStreams(const CIndex& index, const TermPattern& pattern)
+    {
+        for (const TermPattern::Char& c : pattern.chars) {
+            slots.push_back(c.slot);
+            firstBlocks.push_back(index.m_firstBlock[c.slot]);
+            lastPages.push_back(index.m_lastPage[c.slot]);
+        }
+    }
+
+    std::vector<uint32_t> slots;
+    std::vector<uint32_t> firstBlocks;
+    std::vector<uint32_t> lastPages;
+};
+
+}  // namespace
 
 uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
 {
@@ -562,19 +541,12 @@ uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, 
     pages.clear();
     counts.clear();
     if (verdict != PairVerdict::Absent && (candidates == nullptr || !candidates->empty())) {
-        std::vector<uint32_t> slots;
-        std::vector<uint32_t> firstBlocks;
-        std::vector<uint32_t> lastPages;
-        for (const TermPattern::Char& c : pattern.chars) {
-            slots.push_back(c.slot);
-            firstBlocks.push_back(m_firstBlock[c.slot]);
-            lastPages.push_back(m_lastPage[c.slot]);
-        }
+        const PatternStreams streams(*this, pattern);
         // A lone character without candidates reads its whole stream: it needs no directory.
-        std::vector<const SkipDirectory*> directories(slots.size(), nullptr);
-        if (slots.size() > 1 || candidates != nullptr)
-            directories = SkipDirectoriesOf(slots);
-        TermMatcher(Postings(), pattern, firstBlocks, lastPages, std::move(directories))
+        SkipDirectories directories(streams.slots.size());
+        if (streams.slots.size() > 1 || candidates != nullptr)
+            directories = SkipDirectoriesOf(streams.slots);
+        TermMatcher(Postings(), pattern, streams.firstBlocks, streams.lastPages, Pointers(directories))
             .FindPages(countHits, candidates, pages, counts);
     }
 
@@ -588,6 +560,44 @@ uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, 
     }
     m_hitPageCount = static_cast<uint32_t>(m_hitPages.size());
     return m_hitPageCount;
+}
+
+bool CIndex::FindPageHits(uint32_t page, std::u16string_view query, bool useVariants,
+                          std::vector<TermHitsTag>& terms) const
+{
+    terms.clear();
+    if (!IsOpen() || CheckQuery(query) == 0)
+        return false;
+    const CDWordArray candidates{page};
+    std::vector<TermPattern> searched;
+    uint32_t termIndex = 0;
+    ForEachTerm(query, [&](std::u16string_view term) {
+        const uint32_t index = termIndex++;
+        TermPattern pattern;
+        // A term that cannot match has no hits; one that searches as an earlier term of the
+        // query does has its hits counted once, as the query's search counts them.
+        if (!CollectPattern(*this, NormaliseTerm(term), useVariants, pattern) ||
+            std::find(searched.begin(), searched.end(), pattern) != searched.end())
+            return true;
+        searched.push_back(pattern);
+        TermHitsTag hits;
+        hits.term = index;
+        for (size_t s = 0; s < pattern.segments.size(); ++s)
+            for (size_t i = pattern.segments[s].begin; i < pattern.segments[s].end; ++i) {
+                hits.chars.push_back(pattern.chars[i].source);
+                hits.segments.push_back(static_cast<uint32_t>(s));
+            }
+        const PatternStreams streams(*this, pattern);
+        const SkipDirectories directories = SkipDirectoriesOf(streams.slots);
+        TermMatcher matcher(Postings(), pattern, streams.firstBlocks, streams.lastPages, Pointers(directories));
+        matcher.RecordHits(&hits.positions);
+        CDWordArray pages;
+        CDWordArray counts;
+        matcher.FindPages(true, &candidates, pages, counts);
+        terms.push_back(std::move(hits));
+        return true;
+    });
+    return true;
 }
 
 }  // namespace varo

@@ -1,7 +1,8 @@
 // Loads an arbitrary variant table over the fuzz collection and expands, searches and renders
-// queries with it. Where the expansion is small enough to render literally, the result page of
-// the variant option must equal the plain render of every variant form joined by blanks,
-// whenever neither render stopped at its budget.
+// queries with it. Where the expansion is small enough to render literally, the variant render
+// of the store (the page highlighted by searching its text, which the result page falls back to
+// for an index whose positions do not name the page's characters) must equal the plain render of
+// every variant form joined by blanks, whenever neither render stopped at its budget.
 //
 // Input: u32-prefixed yitizi.txt, then operations to the end: u8 op, query.
 
@@ -10,6 +11,8 @@
 
 #include "engine/index.h"
 #include "platform/memoryfiles.h"
+#include "store/pagerender.h"
+#include "store/variantrender.h"
 #include "text/codeconverter.h"
 
 using namespace varo;
@@ -48,12 +51,21 @@ void CheckLookups(const CIndex& index, std::u16string_view query)
 // The render of the variant option against the literal join of the expansion.
 void CheckRender(const CIndex& index, std::u16string_view query, uint32_t page, int target)
 {
+    std::string viaHits;
+    VARO_FUZZ_CHECK(index.RenderResultPage(page, viaHits, query, target, true) >= 0);
+    std::string text;
+    int cell = 0;
+    if (query.empty() || FormCount(index, query) > kLiteralForms ||
+        !index.FileList().ReadPageToRender(page, text, cell))
+        return;
+    QueryAlternatives alternatives;
+    for (size_t i = 0; i < query.size();) {
+        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
+        alternatives.emplace_back(members.begin(), members.end());
+    }
     std::string viaVariants;
     bool complete = false;
-    const int anchors = index.RenderResultPage(page, viaVariants, query, target, true, &complete);
-    VARO_FUZZ_CHECK(anchors >= 0);
-    if (query.empty() || FormCount(index, query) > kLiteralForms)
-        return;
+    const int anchors = RenderVariantPage(text, cell, target, alternatives, viaVariants, &complete);
     std::vector<std::u16string> forms;
     index.ExpandVariantForms(query, forms);
     VARO_FUZZ_CHECK(forms.size() == FormCount(index, query));
@@ -65,7 +77,7 @@ void CheckRender(const CIndex& index, std::u16string_view query, uint32_t page, 
     joined.pop_back();
     std::string literal;
     bool literalComplete = false;
-    const int literalAnchors = index.RenderResultPage(page, literal, joined, target, false, &literalComplete);
+    const int literalAnchors = render::RenderQuery(text, cell, target, joined, literal, &literalComplete);
     // Each render stops at a budget of its own; where neither did, they agree byte for byte.
     if (!complete || !literalComplete)
         return;

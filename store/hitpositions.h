@@ -44,6 +44,23 @@ struct PageHitsTag {
     std::vector<HitPositionTag> hits;  // in anchor order: term by term, each in document order
 };
 
+/// The hits of one term of a query on one page as the search found them: the positions of its
+/// indexed characters (the characters with an index slot; the wildcards and the '*' have none)
+/// in the index of the search target, hit after hit in the order the search counted them.
+///   term 明?月 on a page whose text holds 明白月 at positions 4 to 6: chars 0 and 2,
+///   segments 0 and 0, positions {4, 6}
+struct TermHitsTag {
+    uint32_t term = 0;                // which term of the query, from 0
+    std::vector<uint32_t> chars;      // each indexed character's code point index in the term
+    std::vector<uint32_t> segments;   // each indexed character's '*' segment, from 0
+    std::vector<uint32_t> positions;  // hit after hit, one position per indexed character
+
+    size_t CharCount() const { return chars.size(); }
+    size_t HitCount() const { return chars.empty() ? 0 : positions.size() / chars.size(); }
+    /// The positions of hit number hit.
+    const uint32_t* Hit(size_t hit) const { return positions.data() + hit * chars.size(); }
+};
+
 /// Reads the hits of the passes back from the document they wrote. Anchors that the document
 /// does not hold where the renderer puts them (a page that carried anchors of its own, markup a
 /// later pass cut through) give no hit rather than a wrong one; everything stays inside text.

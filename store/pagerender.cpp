@@ -40,8 +40,7 @@ void AppendItem(const FilterItem& item, std::string_view term, int target, std::
     if (target != kTargetFullText && target != kTargetMainText && target != kTargetAnnotations)
         return;
     const bool annotation = item.GetKind() == FilterItem::kAnnotation;
-    const bool highlight = target == kTargetFullText || (target == kTargetMainText && !annotation) ||
-                           (target == kTargetAnnotations && annotation);
+    const bool highlight = render::HighlightsItem(target, item);
     if (annotation)
         cell += kAnnotationStart;
     if (highlight)
@@ -99,6 +98,18 @@ void render::RenderTerm(std::string_view page, std::string& output, std::string_
         AppendItem(*item, term, target, text, counter, passWatch);
     chosen.SetText(std::move(text));
 
+    AppendDocument(nodes, output);
+}
+
+bool render::HighlightsItem(int target, const FilterItem& item)
+{
+    const bool annotation = item.GetKind() == FilterItem::kAnnotation;
+    return target == kTargetFullText || (target == kTargetMainText && !annotation) ||
+           (target == kTargetAnnotations && annotation);
+}
+
+void render::AppendDocument(const std::vector<std::unique_ptr<HTMLNode>>& nodes, std::string& output)
+{
     output.reserve(output.size() + kDocumentStart.size() + kAfterTitle.size() + kBetweenCells.size() +
                    kDocumentEnd.size() + nodes[0]->GetText().size() + nodes[1]->GetText().size() +
                    nodes[2]->GetText().size());

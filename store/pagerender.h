@@ -113,6 +113,14 @@ void RenderTerm(std::string_view page, std::string& output, std::string_view ter
 int RenderQuery(std::string page, int cell, int target, std::u16string_view query, std::string& output,
                 bool* complete = nullptr, std::vector<AnchorPassTag>* passes = nullptr);
 
+/// Appends the result document of a page's three nodes (title, first cell, second cell): the
+/// fixed template with their texts in place.
+void AppendDocument(const std::vector<std::unique_ptr<HTMLNode>>& nodes, std::string& output);
+
+/// Whether an item of the cell is highlighted for the search target (0 full text: every item;
+/// 1 main text: the main-text items; 2 annotations: the annotation items).
+bool HighlightsItem(int target, const FilterItem& item);
+
 /// The title, the first cell and the second cell of a page, always three nodes.
 void ParseNodes(std::string_view page, std::vector<std::unique_ptr<HTMLNode>>& nodes);
 

@@ -59,8 +59,35 @@ TEST_F(Query, blanks_makeNoEmptyTerms)
 {
     for (std::u16string query : {u"詩", u"詩  ", u" 詩", u"  詩  詩 "}) {
         index.SearchAnd(query, true, false);
-        ExpectHits({0, 1, 3}, query.size() > 3 ? CDWordArray{2, 2, 4} : CDWordArray{1, 1, 2});
+        ExpectHits({0, 1, 3}, CDWordArray{1, 1, 2});
         EXPECT_EQ(query.find(u' '), std::u16string::npos);
+    }
+}
+
+// A term that searches as an earlier one does finds the same hits, which a page shows once: it
+// counts them once, and the search returns what searching it again would.
+TEST_F(Query, repeatedTerm_countsItsHitsOnce)
+{
+    struct Case {
+        std::u16string query;
+        bool isAnd;
+        int returned;
+        CDWordArray pages;
+        CDWordArray counts;
+    };
+    const Case cases[] = {
+        {u"詩 詩", true, 6, {0, 1, 3}, {1, 1, 2}},
+        {u"詩 詩", false, 6, {0, 1, 3}, {1, 1, 2}},
+        {u"詩 經 *詩", true, 7, {1, 3}, {3, 3}},
+        {u"經 詩 經", false, 14, {1, 2, 3, 4, 0}, {3, 1, 3, 1, 1}},
+        // A wildcard before the character moves nothing, but the term is another: it counts.
+        {u"詩 ?詩", true, 6, {0, 1, 3}, {2, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        std::u16string query = c.query;
+        EXPECT_EQ(c.isAnd ? index.SearchAnd(query, true, false) : index.SearchOr(query, true, false), c.returned)
+            << testing::PrintToString(c.query.size());
+        ExpectHits(c.pages, c.counts);
     }
 }
 

@@ -193,10 +193,12 @@ private:
     struct Char {
         std::vector<char32_t> matches;
         uint32_t termPosition;
+        bool operator==(const Char&) const = default;
     };
     struct Segment {
         std::vector<Char> chars;
         uint64_t maxGap;  // to the previous segment that holds characters
+        bool operator==(const Segment&) const = default;
     };
 
     uint32_t Term(std::u16string_view term, int mode, bool countHits, bool useVariants, HitSet& hits) const;
@@ -239,9 +241,19 @@ int Reference::Query(std::u16string& query, bool isAnd, bool countHits, bool use
     }
     int sum = 0;
     bool first = true;
+    // A term that matches what an earlier one matches, arranged alike, adds its hits once.
+    std::vector<std::pair<std::vector<Segment>, uint32_t>> searched;
     for (const std::u16string& term : terms) {
         if (term.empty())
             continue;
+        std::pair<std::vector<Segment>, uint32_t> parsed;
+        if (Parse(term, useVariants, parsed.first, parsed.second)) {
+            if (std::find(searched.begin(), searched.end(), parsed) != searched.end()) {
+                sum += static_cast<int>(hits.pages.size());
+                continue;
+            }
+            searched.push_back(parsed);
+        }
         const int mode = !isAnd ? SEARCH_UNION : first ? SEARCH_REPLACE : SEARCH_INTERSECT;
         sum += static_cast<int>(Term(term, mode, countHits, useVariants, hits));
         first = false;

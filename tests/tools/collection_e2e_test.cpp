@@ -4,6 +4,7 @@
 #include "tests/support/fixture.h"
 
 #include "engine/index.h"
+#include "engine/termpattern.h"
 #include "text/codeconverter.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,37 @@ std::u32string Indexed(const std::u32string& text)
     for (char32_t c : text)
         out += c == U'&' ? std::u32string(U"&amp;") : std::u32string(1, c);
     return out;
+}
+
+// The indexed texts of a page's lines by the documented rules, with the walls varo-build
+// leaves: a heading or a line of annotation only stands behind a wall of unused positions (here
+// a filler that matches nothing) in every index that holds characters on both sides of it.
+std::array<std::u32string, 3> ExpectedTexts(const std::vector<Line>& lines)
+{
+    constexpr char32_t kFiller = 0xFFFFFFFF;
+    std::array<std::u32string, 3> texts;
+    std::array<bool, 3> wallPending{};
+    const auto append = [&](int kind, const std::u32string& text) {
+        auto& out = texts[static_cast<size_t>(kind)];
+        if (wallPending[static_cast<size_t>(kind)] && !out.empty())
+            out.append(kBuilderWallGap, kFiller);
+        wallPending[static_cast<size_t>(kind)] = false;
+        out += text;
+    };
+    bool previousWall = false;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        const bool wall = line.heading || std::all_of(line.spans.begin(), line.spans.end(),
+                                                      [](const Span& span) { return span.annotation; });
+        if (l > 0 && (wall || previousWall))
+            wallPending = {true, true, true};
+        previousWall = wall;
+        for (const Span& span : line.spans) {
+            append(INDEX_FULL_TEXT, Indexed(span.text));
+            append(span.annotation ? INDEX_ANNOTATIONS : INDEX_MAIN_TEXT, Indexed(span.text));
+        }
+    }
+    return texts;
 }
 
 std::string PlainSource(const Page& page)
@@ -187,11 +219,7 @@ private:
                     line.spans.push_back({RandomText(1 + Pick(25)), !line.heading && Pick(3) == 0});
                 page.lines.push_back(std::move(line));
             }
-            for (const Line& line : page.lines)
-                for (const Span& span : line.spans) {
-                    page.expected[INDEX_FULL_TEXT] += Indexed(span.text);
-                    page.expected[span.annotation ? INDEX_ANNOTATIONS : INDEX_MAIN_TEXT] += Indexed(span.text);
-                }
+            page.expected = ExpectedTexts(page.lines);
             volume.pages.push_back(std::move(page));
         }
         return volume;
@@ -390,6 +418,12 @@ TEST_F(CollectionEndToEnd, searchesAgreeWithBruteForceForEveryKind)
             for (const auto& term : terms)
                 query += (query.empty() ? u"" : u" ") + term;
             const std::u16string shown = query;
+            // A second term that searches as the first one does has its hits counted once.
+            TermPattern first;
+            TermPattern second;
+            if (terms.size() == 2 && CollectPattern(index, NormaliseTerm(terms[0]), useVariants, first) &&
+                CollectPattern(index, NormaliseTerm(terms[1]), useVariants, second) && first == second)
+                terms.pop_back();
 
             // Brute force: per term, the pages it hits (ascending) and its hits per page.
             std::vector<std::map<uint32_t, uint32_t>> perTerm;

@@ -426,13 +426,13 @@ TEST_F(BuildTarget, successReplacesCollectionFilesAndKeepsOthers)
     EXPECT_EQ(summary.records, 3u);
     EXPECT_EQ(summary.characters, 2u);
     EXPECT_EQ(summary.variantGroups, 1u);
-    EXPECT_EQ(summary.files.size(), 16u);
+    EXPECT_EQ(summary.files.size(), 17u);
     EXPECT_EQ(Listing(Output()),
-              (std::vector<std::string>{"Index-fl.cnt", "Index-fl.h", "Index-idx.gappairs", "Index-idx.h",
-                                        "Index-idx.m", "Index-idx.pairs", "Index_content-idx.gappairs",
-                                        "Index_content-idx.h", "Index_content-idx.m", "Index_content-idx.pairs",
-                                        "Index_desc-idx.gappairs", "Index_desc-idx.h", "Index_desc-idx.m",
-                                        "Index_desc-idx.pairs", "keep.me", "yitizi.txt", "zlq.dir"}));
+              (std::vector<std::string>{
+                  "Index-fl.cnt", "Index-fl.h", "Index-idx.gappairs", "Index-idx.h", "Index-idx.m", "Index-idx.pairs",
+                  "Index-positions.txt", "Index_content-idx.gappairs", "Index_content-idx.h", "Index_content-idx.m",
+                  "Index_content-idx.pairs", "Index_desc-idx.gappairs", "Index_desc-idx.h", "Index_desc-idx.m",
+                  "Index_desc-idx.pairs", "keep.me", "yitizi.txt", "zlq.dir"}));
     EXPECT_EQ(test::ReadFileBytes(Output() / "zlq.dir").size(), 3 * writer::kCatalogueRecordSize);
     EXPECT_EQ(test::ReadFileBytes(Output() / "yitizi.txt"), "4E7E,5E72\n");
     EXPECT_EQ(Listing(m_dir.Path()), (std::vector<std::string>{"out", "source"}));
@@ -440,7 +440,7 @@ TEST_F(BuildTarget, successReplacesCollectionFilesAndKeepsOthers)
     // A new target folder is created whole.
     BuildOptions options{Source(), m_dir.Path() / "fresh", std::nullopt, {}};
     ASSERT_EQ(BuildCollection(options, nullptr, summary), "");
-    EXPECT_EQ(Listing(m_dir.Path() / "fresh").size(), 16u);
+    EXPECT_EQ(Listing(m_dir.Path() / "fresh").size(), 17u);
     EXPECT_EQ(fs::status(m_dir.Path() / "fresh").permissions() & fs::perms::others_read, fs::perms::others_read);
 }
 
@@ -460,7 +460,7 @@ TEST_F(BuildTarget, pairFilesBelongToTheIndexesOrGo)
     BuildOptions options{Source(), Output(), std::nullopt, {}};
     options.pairs = false;
     ASSERT_EQ(BuildCollection(options, nullptr, summary), "");
-    EXPECT_EQ(summary.files.size(), 10u);
+    EXPECT_EQ(summary.files.size(), 11u);
     for (const char* name : {"Index-idx.pairs", "Index_content-idx.pairs", "Index_desc-idx.pairs", "Index-idx.gappairs",
                              "Index_content-idx.gappairs", "Index_desc-idx.gappairs"})
         EXPECT_FALSE(fs::exists(Output() / name)) << name;

@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string PositionsFileName()
+{
+    return CCodeConverter::Utf16ToUtf8(PositionRulesFileName(CCodeConverter::Utf8ToUtf16(kTextSetName)));
+}
+
 // Shares of the whole build, for the progress report: reading the pages, then the text
 // store, then the three index kinds, each with its pair file.
 constexpr double kReadShare = 0.40;
@@ -94,7 +99,8 @@ using PageSink = std::function<std::string(const std::string& recordName, const 
 
 // Reads every page of the corpus, in order, into the writer's form and hands it on: only one
 // page is held at a time (a page file, or the pages of one source file they are cut from).
-std::string ReadPages(const SourceTree& tree, IBuildProgress* progress, BuildSummary& summary, const PageSink& sink)
+std::string ReadPages(const SourceTree& tree, const PositionRulesTag& rules, IBuildProgress* progress,
+                      BuildSummary& summary, const PageSink& sink)
 {
     const size_t total = tree.PageCount();
     size_t done = 0;
@@ -106,13 +112,13 @@ std::string ReadPages(const SourceTree& tree, IBuildProgress* progress, BuildSum
             return error;
         if (std::string error = CheckContentSize(contentBytes += html.size(), page.recordName); !error.empty())
             return error;
-        const std::array<std::u32string, 3> indexed = IndexedTexts(html, page.label);
+        const std::array<std::u32string, 3> indexed = IndexedTexts(html, page.label, rules);
         if (std::string error = CheckPositions(indexed, page.recordName); !error.empty())
             return error;
         if (page.isHtml && indexed[INDEX_FULL_TEXT].empty() && !html.empty())
             summary.warnings.push_back("the page " + page.recordName + " has no text in its text cell (cell " +
                                        std::to_string(page.label % 2 + 1) + " for this label)");
-        summary.characters += indexed[INDEX_FULL_TEXT].size();
+        summary.characters += CharacterCount(indexed[INDEX_FULL_TEXT]);
         if (std::string error = sink(page.recordName, html, indexed); !error.empty())
             return error;
         if (++done % 256 == 0 || done == total)
@@ -225,9 +231,13 @@ void WritePairFiles(IBuildProgress* progress, double start, StagingWriter& files
 // the entries of the three index kinds, then each index merged into its files, then the
 // variant table. Memory stays bounded: a page at a time, and each index's entries up to its
 // budget before they go to run files in the staging folder.
-std::string WriteCollection(const SourceTree& tree, const writer::VariantGroups& groups, uint32_t nameSize, bool pairs,
-                            IBuildProgress* progress, StagingWriter& files, BuildSummary& summary)
+std::string WriteCollection(const SourceTree& tree, const writer::VariantGroups& groups, uint32_t nameSize,
+                            const BuildOptions& options, IBuildProgress* progress, StagingWriter& files,
+                            BuildSummary& summary)
 {
+    const bool pairs = options.pairs;
+    PositionRulesTag rules;
+    rules.wallGap = options.walls ? kBuilderWallGap : 0;
     std::string catalogue;
     if (std::string error = writer::BuildCatalogueImage(MakeCatalogue(tree), catalogue); !error.empty())
         return error;
@@ -249,7 +259,7 @@ std::string WriteCollection(const SourceTree& tree, const writer::VariantGroups&
             groupsOf, folder, "run-" + std::to_string(kind) + "-", kIndexMemoryBudget);
 
     const std::string failure =
-        ReadPages(tree, progress, summary,
+        ReadPages(tree, rules, progress, summary,
                   [&](const std::string& recordName, const std::string& html,
                       const std::array<std::u32string, 3>& indexed) -> std::string {
                       if (std::string error = store.Add(recordName, html); !error.empty())
@@ -290,6 +300,8 @@ std::string WriteCollection(const SourceTree& tree, const writer::VariantGroups&
     }
     if (pairs)
         WritePairFiles(progress, kReadShare + kStoreShare + indexShare * 3, files, summary);
+    if (std::string error = files.Write(PositionsFileName(), FormatPositionRules(rules)); !error.empty())
+        return error;
     return files.Write(kVariantFileName, writer::FormatVariantTable(groups));
 }
 
@@ -311,6 +323,7 @@ std::vector<std::string> CollectionFileNames()
         names.push_back(writer::IndexHeaderName(kTextSetName, kind));
         names.push_back(writer::PostingFileName(kTextSetName, kind));
     }
+    names.push_back(PositionsFileName());
     names.push_back(kVariantFileName);
     return names;
 }
@@ -385,7 +398,7 @@ std::string BuildCollection(const BuildOptions& options, IBuildProgress* progres
     if (std::string failure = StagingFolder::Create(output, staging); !failure.empty())
         return failure;
     StagingWriter files(staging->Path());
-    const std::string failure = WriteCollection(tree, groups, nameSize, options.pairs, progress, files, summary);
+    const std::string failure = WriteCollection(tree, groups, nameSize, options, progress, files, summary);
     summary.warnings.insert(summary.warnings.end(), staleWarnings.begin(), staleWarnings.end());
     if (!failure.empty())
         return failure;

@@ -31,6 +31,9 @@ struct BuildOptions {
     std::filesystem::path fallbackFolder;
     /// Whether to write a pair file beside each index, which speeds phrases up.
     bool pairs = true;
+    /// Whether headings and paragraphs that are wholly annotation stand behind walls that no
+    /// term matches across (Index-positions.txt says so to the readers).
+    bool walls = true;
     /// The layout of the source folder; when unset, the one DetectSourceFormat finds.
     std::optional<SourceFormat> format{};
     /// The characters a page of a plain-text title is cut near; when unset, kDefaultPageSize.
@@ -49,7 +52,7 @@ struct BuildSummary {
     uint64_t volumes = 0;
     uint64_t pages = 0;
     uint64_t records = 0;
-    uint64_t characters = 0;  // positions of the full-text index over all pages
+    uint64_t characters = 0;  // characters of the full-text index over all pages
     uint64_t variantGroups = 0;
     std::string variantSource;  // the table used, or empty
     std::vector<OutputFile> files;

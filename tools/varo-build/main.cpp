@@ -41,13 +41,16 @@ constexpr char kUsage[] =
     "  --no-pairs       write no pair files (Index*-idx.pairs, Index*-idx.gappairs): the\n"
     "                   collection answers the same, rare and absent phrases only take\n"
     "                   longer\n"
+    "  --no-walls       let terms match across headings and across paragraphs that are wholly\n"
+    "                   annotation (by default no term does, not even with '*')\n"
     "  --quiet          no progress and no summary, only warnings and errors\n"
     "  --help           this text\n"
     "\n"
     "exit codes: 0 built, 1 refused or failed (the message names the cause), 2 usage error\n";
 
 constexpr varo::cli::OptionSpec kOptionSpec[] = {
-    {"--variants", true}, {"--format", true}, {"--page-size", true}, {"--no-pairs"}, {"--quiet"}, {"--help"}, {"-h"},
+    {"--variants", true}, {"--format", true}, {"--page-size", true}, {"--no-pairs"}, {"--no-walls"}, {"--quiet"},
+    {"--help"},           {"-h"},
 };
 
 // Progress as a percentage on one line, only when standard error is a terminal.
@@ -139,6 +142,7 @@ int main(int argc, char** argv)
     if (const std::optional<std::string> variants = arguments.Value("--variants"))
         options.variants = *variants;
     options.pairs = !arguments.Has("--no-pairs");
+    options.walls = !arguments.Has("--no-walls");
     if (const std::optional<std::string> format = arguments.Value("--format")) {
         options.format = varo::build::ParseSourceFormat(*format);
         if (!options.format) {

@@ -1,11 +1,13 @@
 #include "tools/varo-build/pagetext.h"
 
 #include "engine/index.h"
+#include "store/cellpositions.h"
 #include "store/editionpage.h"
 #include "store/pagerender.h"
 #include "text/codeconverter.h"
 #include "tools/varo-build/textlines.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -95,29 +97,6 @@ std::string MarkUpBody(std::string_view text)
     return body;
 }
 
-std::string WithoutTags(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    bool inTag = false;
-    for (char c : text) {
-        if (inTag)
-            inTag = c != '>';
-        else if (c == '<')
-            inTag = true;
-        else
-            out += c;
-    }
-    return out;
-}
-
-void AppendCodePoints(std::u32string& out, std::string_view utf8)
-{
-    size_t index = 0;
-    while (index < utf8.size())
-        out += static_cast<char32_t>(CCodeConverter::DecodeUtf8(utf8, index));
-}
-
 }  // namespace
 
 bool EndsInContinuation(std::string_view line)
@@ -154,19 +133,31 @@ std::string WrapPlainText(std::string_view text, const PageFrame& frame)
     return html;
 }
 
-std::array<std::u32string, 3> IndexedTexts(std::string_view html, uint64_t label)
+std::array<std::u32string, 3> IndexedTexts(std::string_view html, uint64_t label, const PositionRulesTag& rules)
 {
     std::vector<std::unique_ptr<HTMLNode>> nodes;
     render::ParseNodes(html, nodes);
     std::vector<std::unique_ptr<FilterItem>> items;
     render::SplitFilterItems(*nodes[label % 2 + 1], items);
     std::array<std::u32string, 3> texts;
-    for (const auto& item : items) {
-        const std::string text = WithoutTags(item->GetText());
-        AppendCodePoints(texts[INDEX_FULL_TEXT], text);
-        AppendCodePoints(texts[item->GetKind() == FilterItem::kAnnotation ? INDEX_ANNOTATIONS : INDEX_MAIN_TEXT], text);
-    }
+    std::array<CPositionCounter, 3> counters{CPositionCounter(0, rules), CPositionCounter(1, rules),
+                                             CPositionCounter(2, rules)};
+    ForEachCellChar(items, rules, [&](const CellCharTag& c) {
+        for (size_t kind = 0; kind < texts.size(); ++kind) {
+            const uint32_t position = counters[kind].Next(c);
+            if (position == kNoPosition)
+                continue;
+            // A wall's positions hold no character: a filler that has no slot.
+            texts[kind].resize(position, kWallFiller);
+            texts[kind] += c.codePoint;
+        }
+    });
     return texts;
+}
+
+uint64_t CharacterCount(const std::u32string& text)
+{
+    return static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char32_t c) { return c != kWallFiller; }));
 }
 
 }  // namespace varo::build

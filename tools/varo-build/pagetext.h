@@ -1,6 +1,8 @@
 #pragma once
 // The stored page of a source page and the texts the index is built from.
 
+#include "store/positionrules.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,12 +37,19 @@ struct PageFrame {
 ///   "床前明月光\\\n疑是地上霜" => ...<p>床前明月光<br>疑是地上霜</p>...
 std::string WrapPlainText(std::string_view text, const PageFrame& frame);
 
+/// What stands at the positions of a wall: no character, and no slot.
+inline constexpr char32_t kWallFiller = 0xFFFFFFFF;
+
 /// The indexed texts of a stored page, indexed by index kind (0 full text, 1 annotations,
-/// 2 main text): the text cell (label mod 2) split into items the way the renderer splits it,
-/// with every <...> tag removed. Kind 0 is all items in order, kind 2 the main-text items,
-/// kind 1 the annotation items. Entities stay as they are written (each of their characters
-/// takes a position), so that positions agree with the bytes the highlighter matches.
-std::array<std::u32string, 3> IndexedTexts(std::string_view html, uint64_t label);
+/// 2 main text), one position per element: the characters of the text cell (label mod 2) as
+/// ForEachCellChar gives them (store/cellpositions.h), each at the position CPositionCounter
+/// counts for it, and kWallFiller at the positions of the walls the rules leave. Kind 0 is all
+/// items in order, kind 2 the main-text items, kind 1 the annotation items. Entities stay as
+/// they are written (each of their characters takes a position).
+std::array<std::u32string, 3> IndexedTexts(std::string_view html, uint64_t label, const PositionRulesTag& rules = {});
+
+/// The characters of an indexed text, its wall fillers left out.
+uint64_t CharacterCount(const std::u32string& text);
 
 /// Whether a line of the page format ends in a backslash that escapes nothing (an odd run of
 /// backslashes), and so continues its paragraph on the next line.

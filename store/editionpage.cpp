@@ -47,10 +47,12 @@ std::string EditionPageOf(std::string_view page, int textCell)
         return {};
     const size_t first = start + kEditionPageStart.size();
     const size_t end = margin.find(kEditionPageEnd, first);
-    if (end == std::string::npos || end - first > kMaxEditionPageBytes)
+    // Written out, each byte of an edition page takes at most an entity of six bytes (&quot;).
+    if (end == std::string::npos || end - first > kMaxEditionPageBytes * 6)
         return {};
     std::string editionPage;
-    if (!DecodeText(std::string_view(margin).substr(first, end - first), editionPage))
+    if (!DecodeText(std::string_view(margin).substr(first, end - first), editionPage) ||
+        editionPage.size() > kMaxEditionPageBytes)
         return {};
     return editionPage;
 }

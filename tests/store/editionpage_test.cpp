@@ -34,6 +34,9 @@ TEST(EditionPage, readFromTheMarginCellWhenItHoldsAShortText)
         {"longest", Page("正文", EditionPageMarkup(std::string(kMaxEditionPageBytes, 'x'))), 0,
          std::string(kMaxEditionPageBytes, 'x')},
         {"too long", Page("正文", EditionPageMarkup(std::string(kMaxEditionPageBytes + 1, 'x'))), 0, ""},
+        {"longest written out", Page("正文", EditionPageMarkup(std::string(kMaxEditionPageBytes, '"'))), 0,
+         std::string(kMaxEditionPageBytes, '"')},
+        {"too long written out", Page("正文", EditionPageMarkup(std::string(kMaxEditionPageBytes + 1, '<'))), 0, ""},
         {"no page at all", "", 0, ""},
     };
     for (const Case& c : cases)

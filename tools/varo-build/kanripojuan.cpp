@@ -207,6 +207,8 @@ private:
         EndParagraph();
         FinishPage();
         m_page.editionPage = EditionPageOfBreak(name);
+        // A tab is the one control character a source text may hold; an edition page is a line.
+        std::replace(m_page.editionPage.begin(), m_page.editionPage.end(), '\t', ' ');
         if (m_page.editionPage.size() > kMaxEditionPageBytes) {
             m_juan.warnings.push_back("line " + std::to_string(m_line) + ": the page break <pb:" + std::string(name) +
                                       "> names no edition page of at most 100 bytes; the page has none");

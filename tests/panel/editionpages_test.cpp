@@ -75,9 +75,9 @@ TEST_F(EditionPages, citationsNameTheEditionPageWhereThereIsOne)
     struct Case {
         std::u16string format, citation;
     } cases[] = {
-        {u"{label}頁({edition})", u"2頁"},  {u"[{edition}] {label}", u" 2"},   {u"【{edition}】", u""},
-        {u"〔{edition}〕", u""},             {u"（{edition}", u"（"},          {u"{edition}）", u"）"},
-        {u"（{edition}]", u"（]"},           {u"（{label}）", u"（2）"},        {u"({edition}{label})", u"(2)"},
+        {u"{label}頁({edition})", u"2頁"}, {u"[{edition}] {label}", u" 2"}, {u"【{edition}】", u""},
+        {u"〔{edition}〕", u""},           {u"（{edition}", u"（"},         {u"{edition}）", u"）"},
+        {u"（{edition}]", u"（]"},         {u"（{label}）", u"（2）"},      {u"({edition}{label})", u"(2)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatCitation(c.format, *citation), c.citation);

@@ -49,8 +49,14 @@ constexpr char kUsage[] =
     "exit codes: 0 built, 1 refused or failed (the message names the cause), 2 usage error\n";
 
 constexpr varo::cli::OptionSpec kOptionSpec[] = {
-    {"--variants", true}, {"--format", true}, {"--page-size", true}, {"--no-pairs"}, {"--no-walls"}, {"--quiet"},
-    {"--help"},           {"-h"},
+    {"--variants", true},
+    {"--format", true},
+    {"--page-size", true},
+    {"--no-pairs"},
+    {"--no-walls"},
+    {"--quiet"},
+    {"--help"},
+    {"-h"},
 };
 
 // Progress as a percentage on one line, only when standard error is a terminal.

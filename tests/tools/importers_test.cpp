@@ -18,20 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace varo::build {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
 using test::Utf32;
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+constexpr auto WriteFile = test::WriteFileMakingFolders;
 
 bool HasWarning(const std::vector<std::string>& warnings, const std::string& part)
 {

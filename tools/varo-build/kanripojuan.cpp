@@ -13,8 +13,11 @@ namespace {
 
 constexpr std::string_view kLineEndMark = "¶";
 constexpr std::string_view kPageBreakStart = "<pb:";
+// A line of the page format that goes on in the next one.
+constexpr std::string_view kContinuation = "\\\n";
 // Entity names are short words; anything longer after a '&' is text.
 constexpr size_t kMaxEntityName = 32;
+constexpr size_t kShownMarker = 60;
 
 bool IsNameCharacter(char c)
 {
@@ -150,39 +153,33 @@ private:
             m_heading += text;
             return;
         }
-        if (m_pieces.empty())
-            m_pieces.emplace_back();
-        std::string& piece = m_pieces.back();
-        // A paragraph that starts with '#' would be read as a heading.
-        if (m_pieces.size() == 1 && piece.empty() && text.starts_with('#'))
-            piece += '\\';
-        AppendPageFormat(piece, text);
+        if (m_paragraph.empty()) {
+            // A paragraph that starts with '#' would be read as a heading.
+            if (text.starts_with('#'))
+                m_paragraph += '\\';
+        } else {
+            for (; m_pendingLineEnds > 0; --m_pendingLineEnds)
+                m_paragraph += kContinuation;
+        }
+        m_pendingLineEnds = 0;
+        AppendPageFormat(m_paragraph, text);
     }
 
     // A printed line ends: the next text goes on a new line of the same paragraph. Line ends
-    // before the paragraph's first text (the one after a page break that starts a page) show
-    // nothing.
+    // before the paragraph's first text (the one after a page break that starts a page) and after
+    // its last show nothing.
     void LineEnd()
     {
-        if (m_inHeading || !HasText())
-            return;
-        m_pieces.emplace_back();
-    }
-
-    bool HasText() const
-    {
-        return std::any_of(m_pieces.begin(), m_pieces.end(), [](const std::string& piece) { return !piece.empty(); });
+        if (!m_inHeading && !m_paragraph.empty())
+            ++m_pendingLineEnds;
     }
 
     void EndParagraph()
     {
-        while (!m_pieces.empty() && m_pieces.back().empty())
-            m_pieces.pop_back();
-        for (size_t i = 0; i < m_pieces.size(); ++i) {
-            m_page.text += m_pieces[i];
-            m_page.text += i + 1 < m_pieces.size() ? "\\\n" : "\n";
-        }
-        m_pieces.clear();
+        if (!m_paragraph.empty())
+            m_page.text.append(m_paragraph).append("\n");
+        m_paragraph.clear();
+        m_pendingLineEnds = 0;
     }
 
     void EndHeading()
@@ -258,16 +255,21 @@ private:
 
     void DropMarker(std::string_view marker)
     {
-        if (m_droppedMarkers++ == 0) {
-            m_firstMarker = marker;
-            m_firstMarkerLine = m_line;
-        }
+        if (m_droppedMarkers++ > 0)
+            return;
+        // A warning names the marker, not a line's worth of it: at most kShownMarker bytes.
+        size_t shown = std::min(marker.size(), kShownMarker);
+        while (shown < marker.size() && (static_cast<unsigned char>(marker[shown]) & 0xC0) == 0x80)
+            --shown;
+        m_firstMarker = std::string(marker.substr(0, shown)) + (shown < marker.size() ? "…" : "");
+        m_firstMarkerLine = m_line;
     }
 
     KanripoJuan& m_juan;
     KanripoPage m_page;
-    std::vector<std::string> m_pieces;  // the paragraph being read: one piece a printed line
-    std::string m_heading;              // the heading being read
+    std::string m_paragraph;       // the paragraph being read, in the page format
+    size_t m_pendingLineEnds = 0;  // printed line ends since its last text
+    std::string m_heading;         // the heading being read
     bool m_inHeading = false;
     bool m_seenBreak = false;
     std::string m_baseEdition;

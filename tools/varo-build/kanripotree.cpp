@@ -278,12 +278,8 @@ std::string ReadKanripoTree(const fs::path& root, SourceTree& tree, std::vector<
 {
     tree = {};
     tree.format = SourceFormat::Kanripo;
-    std::error_code error;
-    if (!fs::is_directory(root, error))
-        return "the source folder " + root.string() + " does not exist";
-    tree.root = fs::canonical(root, error);
-    if (error)
-        return "cannot read the source folder " + root.string() + ": " + error.message();
+    if (std::string failure = OpenSourceFolder(root, tree); !failure.empty())
+        return failure;
     std::vector<FoundText> found;
     if (std::string failure = FindTexts(root, "", 0, tree.root, found, warnings); !failure.empty())
         return failure;

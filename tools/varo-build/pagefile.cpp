@@ -69,12 +69,12 @@ bool ReadAtMost(int fd, uint64_t limit, std::string& bytes)
     return true;
 }
 
-// What a file of the source tree is, for the messages about it.
+// A file of the source tree to read, and how the messages about it name it.
 struct TreeFile {
     const std::string& path;
-    std::string what;  // "the page c\\t\\v\\0001.txt"
-    std::string mustBe;
-    std::function<std::string(uint64_t)> checkSize;
+    std::string what;    // "the page 經部\論語\學而\0001.txt", "the file KR1h0004/KR1h0004_001.txt"
+    std::string mustBe;  // what its text must be, for the message that refuses it
+    std::function<std::string(uint64_t)> checkSize;  // a message when the file is too large
 };
 
 std::string ReadTreeFile(const SourceTree& tree, const TreeFile& file, std::string& bytes)

@@ -135,12 +135,8 @@ std::string ReadPlainTextTree(const fs::path& root, size_t pageSize, SourceTree&
     tree = {};
     tree.format = SourceFormat::PlainText;
     tree.pageSize = pageSize;
-    std::error_code error;
-    if (!fs::is_directory(root, error))
-        return "the source folder " + root.string() + " does not exist";
-    tree.root = fs::canonical(root, error);
-    if (error)
-        return "cannot read the source folder " + root.string() + ": " + error.message();
+    if (std::string failure = OpenSourceFolder(root, tree); !failure.empty())
+        return failure;
     const std::string rootName = DisplayName(tree.root.filename().string());
     std::vector<TitleFile> files;
     std::vector<std::string> categoryNames;

@@ -91,11 +91,14 @@ std::vector<Line> LinesOf(const std::vector<std::string_view>& paragraph, size_t
     std::vector<Line> lines;
     for (std::string_view text : paragraph) {
         bool first = true;
-        while (CountCharacters(text) > 2 * pageSize) {
+        // Counted once: a line may be the whole file, cut thousands of times.
+        size_t characters = CountCharacters(text);
+        while (characters > 2 * pageSize) {
             const size_t cut = CutOffset(text, pageSize);
             if (cut == 0 || cut >= text.size())
                 break;
             lines.push_back({text.substr(0, cut), first});
+            characters -= CountCharacters(text.substr(0, cut));
             text.remove_prefix(cut);
             first = false;
         }

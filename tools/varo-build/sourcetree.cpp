@@ -164,6 +164,17 @@ std::string ReadCategory(const Entry& folder, SourceCategory& category, const Re
 
 }  // namespace
 
+std::string OpenSourceFolder(const fs::path& root, SourceTree& tree)
+{
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return "the source folder " + root.string() + " does not exist";
+    tree.root = fs::canonical(root, error);
+    if (error)
+        return "cannot read the source folder " + root.string() + ": " + error.message();
+    return {};
+}
+
 std::string ListSourceFolder(const fs::path& folder, std::vector<SourceEntry>& entries)
 {
     return ListFolder(folder, entries);
@@ -278,12 +289,8 @@ bool ParsePageFileName(const std::string& fileName, uint64_t& label, bool& isHtm
 std::string ReadSourceTree(const fs::path& root, SourceTree& tree, std::vector<std::string>& warnings)
 {
     tree.categories.clear();
-    std::error_code error;
-    if (!fs::is_directory(root, error))
-        return "the source folder " + root.string() + " does not exist";
-    tree.root = fs::canonical(root, error);
-    if (error)
-        return "cannot read the source folder " + root.string() + ": " + error.message();
+    if (std::string error = OpenSourceFolder(root, tree); !error.empty())
+        return error;
     const Reading reading{tree.root, warnings};
     std::vector<Entry> entries;
     if (std::string listError = ListFolder(root, entries); !listError.empty())

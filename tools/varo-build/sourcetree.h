@@ -87,6 +87,10 @@ std::string ListSourceFolder(const std::filesystem::path& folder, std::vector<So
 /// empty string or the refusal, which names shownPath.
 std::string CheckSourceEntry(const SourceEntry& entry, const std::string& shownPath, const std::filesystem::path& root);
 
+/// Opens a source folder for reading into tree: it must be a folder, and tree.root becomes its
+/// path with every link resolved. Returns an empty string or why it cannot be read.
+std::string OpenSourceFolder(const std::filesystem::path& root, SourceTree& tree);
+
 /// Whether a path with its links resolved lies below a folder (also resolved).
 ///   "/src/a/1.txt" in "/src" => true; "/srcx/1.txt" in "/src" => false; "/src" in "/src" => false
 bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);

@@ -26,6 +26,8 @@ namespace varo {
 
 using CDWordArray = std::vector<uint32_t>;
 
+struct TermPattern;
+
 /// Index kinds: which part of each page the index covers. The file names carry no suffix,
 /// "_desc" and "_content" respectively.
 enum IndexKind : int {
@@ -134,9 +136,14 @@ public:
     /// The number of terms (separated by U+0020 or U+3000), or 0 when the query is empty or
     /// holds a unit below U+0100 other than the blank, '*' and '?'.
     static int CheckQuery(std::u16string_view query);
+    /// What SearchAnd returns: the sum of the terms' results as each, searched in query order,
+    /// left the hit set (what the command line prints), or 0, which lets the search take the
+    /// term with the fewest pages first and look at only its pages for the others.
+    enum class AndResult { Sum, Unwanted };
     /// The pages every term hits, ascending (And), or any term hits, in order of discovery (Or).
-    /// Writes U+3000 over every U+0020 of the query; a rejected query changes nothing.
-    int SearchAnd(std::u16string& query, bool countHits, bool useVariants);
+    /// Writes U+3000 over every U+0020 of the query; a rejected query changes nothing. The hit
+    /// set is the same whatever AndResult asks for.
+    int SearchAnd(std::u16string& query, bool countHits, bool useVariants, AndResult result = AndResult::Sum);
     int SearchOr(std::u16string& query, bool countHits, bool useVariants);
     const CDWordArray& GetHitPages() const { return m_hitPages; }
     const CDWordArray& GetHitCounts() const { return m_hitCounts; }
@@ -232,6 +239,13 @@ private:
     /// The mapped posting file and its chain as the cursors read them.
     PostingFile Postings() const;
     bool LoadHeader(const std::u16string& path);
+    uint32_t SearchPattern(const TermPattern& pattern, int mode, bool countHits);
+    /// Whether a pair file proves the term absent from every page.
+    bool ProvenAbsent(const TermPattern& pattern);
+    /// The most pages the term can hit, as the index tells at little cost: its rarest character's
+    /// entries, or a rare pair's pages.
+    uint64_t PagesAtMost(const TermPattern& pattern);
+    void SearchRarestFirst(std::u16string& query, bool countHits, bool useVariants);
     bool RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
                         PageHitsTag* hits, HitRenderTag& result) const;
     void AttachPairTables(const std::u16string& stem);

@@ -70,11 +70,15 @@ int CIndex::CheckQuery(std::u16string_view query)
     return CheckQuerySyntax(query).terms;
 }
 
-int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants)
+int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants, AndResult result)
 {
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
+    if (result == AndResult::Unwanted) {
+        SearchRarestFirst(query, countHits, useVariants);
+        return 0;
+    }
     RepeatedTerms repeated(*this, useVariants);
     return SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
         // Once the hit set is empty no later term can add to it, and intersecting an empty hit
@@ -85,6 +89,34 @@ int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants)
             return m_hitPageCount;
         return SearchTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
     });
+}
+
+// Intersection keeps the pages every term hits and sums their counts in any order: the term
+// with the fewest pages is searched first, and each other one only on the pages left. A term
+// that cannot match, or that a pair file proves absent, ends the query before anything is read.
+void CIndex::SearchRarestFirst(std::u16string& query, bool countHits, bool useVariants)
+{
+    std::vector<std::u16string> terms;
+    SearchTerms(query, [&](const std::u16string& term, bool) -> uint32_t {
+        terms.push_back(term);
+        return 0;
+    });
+    if (!IsOpen())
+        return;
+    std::vector<TermPattern> patterns;
+    for (const std::u16string& term : terms) {
+        TermPattern pattern;
+        if (!PatternOf(*this, term, useVariants, pattern) || ProvenAbsent(pattern))
+            return;
+        if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
+            patterns.push_back(std::move(pattern));
+    }
+    std::vector<std::pair<uint64_t, size_t>> order;
+    for (size_t i = 0; i < patterns.size(); ++i)
+        order.emplace_back(PagesAtMost(patterns[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < order.size() && (k == 0 || !m_hitPages.empty()); ++k)
+        SearchPattern(patterns[order[k].second], k == 0 ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits);
 }
 
 int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)

@@ -25,6 +25,30 @@ namespace {
 // absent; the pages its rare pairs share hold every page it can match.
 enum class PairVerdict { Unknown, Absent, Narrowed };
 
+// Looks up every pair of the term's characters that a pair file holds: false when one of them
+// occurs nowhere, so the term cannot match; otherwise lists receives the pages of the rare ones.
+bool LookUpPairs(std::span<PairTable> tables, const TermPattern& pattern, std::vector<PairTable::PageList>& lists)
+{
+    for (const TermPattern::Segment& segment : pattern.segments)
+        for (size_t i = segment.begin; i < segment.end; ++i)
+            for (size_t j = i + 1; j < segment.end; ++j) {
+                const TermPattern::Char& left = pattern.chars[i];
+                const TermPattern::Char& right = pattern.chars[j];
+                const uint32_t gap = right.termPosition - left.termPosition - 1;
+                if (gap >= tables.size())
+                    break;
+                if (!tables[gap].IsUsable())
+                    continue;
+                PairTable::PageList list;
+                switch (tables[gap].Find(left.slot, right.slot, list)) {
+                case PairTable::Lookup::Absent: return false;
+                case PairTable::Lookup::Rare: lists.push_back(list); break;
+                default: break;
+                }
+            }
+    return true;
+}
+
 // Only characters of one segment form pairs, at the distance they stand apart in the term:
 // neighbours in the neighbour file, two characters with one position between them (白日依山's
 // 白 and 依, or 明?月's 明 and 月) in the gap file; a '*' allows any distance, so characters on
@@ -39,23 +63,8 @@ PairVerdict NarrowByPairs(std::span<PairTable> tables, const TermPattern& patter
     // once 白?依 and 日依 have left 70 candidates: 15 µs instead of 17).
     constexpr size_t kLongerThanWorthReading = 16;
     std::vector<PairTable::PageList> lists;
-    for (const TermPattern::Segment& segment : pattern.segments)
-        for (size_t i = segment.begin; i < segment.end; ++i)
-            for (size_t j = i + 1; j < segment.end; ++j) {
-                const TermPattern::Char& left = pattern.chars[i];
-                const TermPattern::Char& right = pattern.chars[j];
-                const uint32_t gap = right.termPosition - left.termPosition - 1;
-                if (gap >= tables.size())
-                    break;
-                if (!tables[gap].IsUsable())
-                    continue;
-                PairTable::PageList list;
-                switch (tables[gap].Find(left.slot, right.slot, list)) {
-                case PairTable::Lookup::Absent: return PairVerdict::Absent;
-                case PairTable::Lookup::Rare: lists.push_back(list); break;
-                default: break;
-                }
-            }
+    if (!LookUpPairs(tables, pattern, lists))
+        return PairVerdict::Absent;
     std::sort(lists.begin(), lists.end(),
               [](const PairTable::PageList& a, const PairTable::PageList& b) { return a.count < b.count; });
     bool narrowed = false;
@@ -511,7 +520,11 @@ uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, 
             ClearHitSet();
         return 0;
     }
+    return SearchPattern(pattern, mode, countHits);
+}
 
+uint32_t CIndex::SearchPattern(const TermPattern& pattern, int mode, bool countHits)
+{
     // Intersecting, only the pages of the hit set can be kept: the term's walk looks at those.
     CDWordArray sortedHits;
     const CDWordArray* candidates = nullptr;
@@ -560,6 +573,25 @@ uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, 
     }
     m_hitPageCount = static_cast<uint32_t>(m_hitPages.size());
     return m_hitPageCount;
+}
+
+bool CIndex::ProvenAbsent(const TermPattern& pattern)
+{
+    std::vector<PairTable::PageList> lists;
+    return !LookUpPairs(m_pairs, pattern, lists);
+}
+
+uint64_t CIndex::PagesAtMost(const TermPattern& pattern)
+{
+    const PatternStreams streams(*this, pattern);
+    uint64_t pages = UINT64_MAX;
+    for (const auto& directory : SkipDirectoriesOf(streams.slots))
+        pages = std::min<uint64_t>(pages, directory->EntryCount());
+    std::vector<PairTable::PageList> lists;
+    if (LookUpPairs(m_pairs, pattern, lists))
+        for (const PairTable::PageList& list : lists)
+            pages = std::min<uint64_t>(pages, list.count);
+    return pages;
 }
 
 bool CIndex::FindPageHits(uint32_t page, std::u16string_view query, bool useVariants,

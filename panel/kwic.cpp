@@ -161,6 +161,7 @@ void AppendKwicLines(const PageHitsTag& hits, uint32_t result, int width, std::v
         return;
     const ShownText shown = Show(hits);
     const size_t context = static_cast<size_t>(std::clamp(width, 0, kMaxKwicWidth));
+    const std::u16string editionPage = CCodeConverter::Utf8ToUtf16(hits.editionPage);
     for (const HitPositionTag& hit : hits.hits) {
         const size_t storedEnd = std::min<size_t>(size_t{hit.offset} + hit.length, hits.text.size());
         const size_t start = shown.shownAt[std::min<size_t>(hit.offset, hits.text.size())];
@@ -172,6 +173,7 @@ void AppendKwicLines(const PageHitsTag& hits, uint32_t result, int width, std::v
         line.result = result;
         line.offset = hit.offset;
         line.anchor = hit.anchor;
+        line.editionPage = editionPage;
         AppendShown(shown, start - std::min(start, context), start, line);
         line.beforeUnits = static_cast<uint32_t>(line.text.size());
         AppendShown(shown, start, end, line);

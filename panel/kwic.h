@@ -28,6 +28,8 @@ struct KwicLineTag {
     uint32_t hitUnits = 0;     // UTF-16 units of the hit
     /// Stretches of text that are annotation text: (first unit, number of units), in order.
     std::vector<std::pair<uint32_t, uint32_t>> notes;
+    /// The page's place in a printed edition (store/editionpage.h), or empty.
+    std::u16string editionPage;
 
     std::u16string_view Before() const { return std::u16string_view(text).substr(0, beforeUnits); }
     std::u16string_view Hit() const { return std::u16string_view(text).substr(beforeUnits, hitUnits); }

@@ -284,7 +284,7 @@ std::vector<const ContentsNodeTag*> CLeftFormModel::ScopeNodes() const
 void CLeftFormModel::QueryEngine()
 {
     if (m_andOr == 0)
-        m_index.SearchAnd(m_keyWords, true, m_variant != 0);
+        m_index.SearchAnd(m_keyWords, true, m_variant != 0, CIndex::AndResult::Unwanted);
     else if (m_andOr == 1)
         m_index.SearchOr(m_keyWords, true, m_variant != 0);
 }

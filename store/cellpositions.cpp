@@ -1,5 +1,7 @@
 #include "store/cellpositions.h"
 
+#include <algorithm>
+
 namespace varo {
 
 namespace {
@@ -12,11 +14,6 @@ char Lower(char c)
 bool IsNameChar(char c)
 {
     return (Lower(c) >= 'a' && Lower(c) <= 'z') || (c >= '0' && c <= '9');
-}
-
-bool IsBlank(char32_t c)
-{
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\u3000';
 }
 
 // What a paragraph holds, for the wall rule.
@@ -51,17 +48,50 @@ cellwalk::TagKind cellwalk::ClassifyTag(std::string_view tag)
     return TagKind::Other;
 }
 
+namespace {
+
+// Whether a run of text outside tags holds a character other than a blank (space, tab, line
+// end, the ideographic space U+3000), read from its bytes without decoding them.
+bool HoldsText(std::string_view run)
+{
+    for (size_t i = 0; i < run.size(); ++i) {
+        const char c = run[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (run.substr(i, 3) == "\xE3\x80\x80") {
+            i += 2;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<uint8_t> cellwalk::WallsBefore(const std::vector<std::unique_ptr<FilterItem>>& items)
 {
+    // The paragraphs and what they hold, from the tags and the runs of text between them.
     std::vector<ParagraphTag> paragraphs(1);
-    WalkCell(
-        items, [&](bool heading) { paragraphs.push_back({heading}); },
-        [&](uint32_t item, uint32_t, uint32_t, char32_t c) {
-            if (IsBlank(c))
-                return;
-            (items[item]->GetKind() == FilterItem::kAnnotation ? paragraphs.back().annotation
-                                                               : paragraphs.back().mainText) = true;
-        });
+    for (const auto& item : items) {
+        const std::string_view text = item->GetText();
+        const bool annotation = item->GetKind() == FilterItem::kAnnotation;
+        for (size_t i = 0; i < text.size();) {
+            const size_t open = std::min(text.find('<', i), text.size());
+            if (open > i && HoldsText(text.substr(i, open - i)))
+                (annotation ? paragraphs.back().annotation : paragraphs.back().mainText) = true;
+            if (open == text.size())
+                break;
+            const size_t close = text.find('>', open);
+            // An item holds complete tags only; an open one hides the rest, as in WalkCell.
+            if (close == std::string_view::npos)
+                break;
+            const TagKind kind = ClassifyTag(text.substr(open, close + 1 - open));
+            if (kind != TagKind::Other)
+                paragraphs.push_back({kind == TagKind::HeadingStart});
+            i = close + 1;
+        }
+    }
     // A wall stands before a substantive paragraph that is a wall or follows one.
     std::vector<uint8_t> walls(paragraphs.size(), 0);
     const ParagraphTag* previous = nullptr;

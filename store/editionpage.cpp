@@ -41,7 +41,11 @@ std::string EditionPageOf(std::string_view page, int textCell)
 {
     std::vector<std::unique_ptr<HTMLNode>> nodes;
     render::ParseNodes(page, nodes);
-    const std::string& margin = nodes[textCell == 0 ? 2 : 1]->GetText();
+    return EditionPageInMargin(nodes[textCell == 0 ? 2 : 1]->GetText());
+}
+
+std::string EditionPageInMargin(std::string_view margin)
+{
     const size_t start = margin.find(kEditionPageStart);
     if (start == std::string::npos)
         return {};
@@ -51,8 +55,7 @@ std::string EditionPageOf(std::string_view page, int textCell)
     if (end == std::string::npos || end - first > kMaxEditionPageBytes * 6)
         return {};
     std::string editionPage;
-    if (!DecodeText(std::string_view(margin).substr(first, end - first), editionPage) ||
-        editionPage.size() > kMaxEditionPageBytes)
+    if (!DecodeText(margin.substr(first, end - first), editionPage) || editionPage.size() > kMaxEditionPageBytes)
         return {};
     return editionPage;
 }

@@ -24,6 +24,9 @@ inline constexpr size_t kMaxEditionPageBytes = 100;
 ///   margin cell "學而<br><span class="edition-page">CHANT 001-1a</span>" => "CHANT 001-1a"
 std::string EditionPageOf(std::string_view page, int textCell);
 
+/// The same, of the margin cell's text as ParseNodes cuts it from the page.
+std::string EditionPageInMargin(std::string_view margin);
+
 /// The margin markup of an edition page: the marker around the page escaped for HTML.
 ///   "A&B 1a" => <span class="edition-page">A&amp;B 1a</span>
 std::string EditionPageMarkup(std::string_view editionPage);

@@ -42,6 +42,7 @@ struct PageHitsTag {
     std::u32string text;               // the cell's characters without tags, entities as written
     std::vector<bool> annotation;      // for each character of text: annotation text
     std::vector<HitPositionTag> hits;  // in anchor order: term by term, each in document order
+    std::string editionPage;           // the edition page the page names (store/editionpage.h), UTF-8
 };
 
 /// The hits of one term of a query on one page as the search found them: the positions of its

@@ -1,6 +1,7 @@
 #include "store/hitrender.h"
 
 #include "store/cellpositions.h"
+#include "store/editionpage.h"
 #include "store/pagemarkup.h"
 #include "store/pagerender.h"
 #include "text/codeconverter.h"
@@ -300,8 +301,16 @@ bool HitRenderer::PlaceHits()
             }
         }
     m_placed = std::make_unique<PlacedPositions>(std::move(wanted));
-    if (m_hits != nullptr)
+    if (m_hits != nullptr) {
         m_hits->cell = m_input.cell % 2 == 0 ? 0 : 1;
+        m_hits->editionPage = EditionPageInMargin(m_nodes[m_input.cell % 2 == 0 ? 2 : 1]->GetText());
+        // About a character for every three bytes of CJK text.
+        size_t bytes = 0;
+        for (const auto& item : m_items)
+            bytes += item->GetText().size();
+        m_hits->text.reserve(bytes / 3 + 16);
+        m_hits->annotation.reserve(bytes / 3 + 16);
+    }
     CPositionCounter counter(KindOfTarget(m_input.target), m_input.rules);
     uint32_t cellIndex = 0;
     ForEachCellChar(m_items, m_input.rules, [&](const CellCharTag& c) {

@@ -518,6 +518,7 @@ TEST(SearchCrossCheck, randomCollections_matchTheReference)
                                                 << CCodeConverter::Utf16ToUtf8(query) << (isAnd ? " and" : " or")
                                                 << (countHits ? " counted" : "") << (useVariants ? " variants" : ""));
                 std::u16string referenceQuery = query;
+                const std::u16string typed = query;
                 const int expectedResult = reference.Query(referenceQuery, isAnd, countHits, useVariants, expected);
                 const int result = isAnd ? index.SearchAnd(query, countHits, useVariants)
                                          : index.SearchOr(query, countHits, useVariants);
@@ -526,6 +527,14 @@ TEST(SearchCrossCheck, randomCollections_matchTheReference)
                 ASSERT_EQ(index.m_hitPageCount, expected.pages.size());
                 ASSERT_EQ(result, expectedResult);
                 ASSERT_EQ(query, referenceQuery);
+                if (isAnd) {
+                    // Led by the term with the fewest pages, the and-query leaves the same hit set.
+                    std::u16string again = typed;
+                    index.SearchAnd(again, countHits, useVariants, CIndex::AndResult::Unwanted);
+                    ASSERT_EQ(index.GetHitPages(), expected.pages);
+                    ASSERT_EQ(index.GetHitCounts(), expected.counts);
+                    ASSERT_EQ(again, referenceQuery);
+                }
             }
         }
     }

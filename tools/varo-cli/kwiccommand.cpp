@@ -9,7 +9,6 @@
 #include "tools/varo-cli/searchrunner.h"
 
 #include "panel/catalogueorder.h"
-#include "panel/editionpages.h"
 #include "panel/kwicjob.h"
 #include "panel/paneltext.h"
 #include "panel/tableexport.h"
@@ -66,7 +65,6 @@ KwicOrder SortOption(const Arguments& args)
 struct KwicAnswer {
     SearchAnswer search;
     std::vector<KwicLineTag> lines;
-    std::vector<std::u16string> editionPages{};  // of each line's page; empty where it names none
 };
 
 class KwicRunner {
@@ -96,9 +94,6 @@ public:
                                                 : std::vector<uint64_t>{};
         SortKwicLines(answer.lines, m_order, ranks);
         answer.search.elapsedUs = MicrosecondsSince(start);
-        CEditionPages editions(model.m_index.FileList());
-        for (const KwicLineTag& line : answer.lines)
-            answer.editionPages.push_back(editions.Of(answer.search.results[line.result].pageNumber));
         return answer;
     }
 
@@ -124,8 +119,8 @@ std::string AnswerJson(const KwicAnswer& answer, bool withElapsed)
         json.Key("after").String(MarkedAfter(line));
         json.Key("category").String(result.categoryName).Key("title").String(result.titleName);
         json.Key("volume").String(result.volumeName).Key("anchor").Number(line.anchor);
-        if (!answer.editionPages[i].empty())
-            json.Key("edition").String(answer.editionPages[i]);
+        if (!line.editionPage.empty())
+            json.Key("edition").String(line.editionPage);
         json.EndObject();
     }
     json.EndArray();

@@ -13,7 +13,7 @@ namespace {
 // the stored text went.
 struct ShownText {
     std::u32string chars;
-    std::vector<bool> annotation;
+    std::vector<uint8_t> annotation;
     std::vector<uint32_t> shownAt;  // stored character i starts at shown character shownAt[i]; one more at the end
 };
 
@@ -62,9 +62,11 @@ ShownText Show(const PageHitsTag& hits)
     ShownText shown;
     const std::u32string_view text = hits.text;
     shown.shownAt.assign(text.size() + 1, 0);
+    shown.chars.reserve(text.size());
+    shown.annotation.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const auto at = static_cast<uint32_t>(shown.chars.size());
-        const bool note = i < hits.annotation.size() && hits.annotation[i];
+        const uint8_t note = i < hits.annotation.size() ? hits.annotation[i] : 0;
         size_t length = 1;
         char32_t c = text[i];
         if (IsBlank(c)) {

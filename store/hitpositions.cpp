@@ -89,7 +89,7 @@ private:
             return;
         for (size_t i = 0; i < bytes.size();) {
             m_hits.text.push_back(CCodeConverter::DecodeUtf8(bytes, i));
-            m_hits.annotation.push_back(m_inAnnotation);
+            m_hits.annotation.push_back(m_inAnnotation ? 1 : 0);
         }
         m_pendingAnchor = kNoAnchor;
         if (!m_open.empty())

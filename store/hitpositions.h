@@ -40,7 +40,7 @@ struct HitPositionTag {
 struct PageHitsTag {
     int cell = 0;                      // 0 the page's first cell, 1 its second
     std::u32string text;               // the cell's characters without tags, entities as written
-    std::vector<bool> annotation;      // for each character of text: annotation text
+    std::vector<uint8_t> annotation;   // for each character of text: 1 when annotation text
     std::vector<HitPositionTag> hits;  // in anchor order: term by term, each in document order
     std::string editionPage;           // the edition page the page names (store/editionpage.h), UTF-8
 };

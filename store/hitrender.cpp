@@ -319,7 +319,7 @@ bool HitRenderer::PlaceHits()
             m_placed->Offer(position, {c.item, c.byte, c.length, cellIndex, c.codePoint});
         if (m_hits != nullptr) {
             m_hits->text += c.codePoint;
-            m_hits->annotation.push_back(c.annotation);
+            m_hits->annotation.push_back(c.annotation ? 1 : 0);
         }
         ++cellIndex;
     });

@@ -133,9 +133,7 @@ void SplitFilterItems(const HTMLNode& node, std::vector<std::unique_ptr<FilterIt
                 current = items.back().get();
             } else if (inAnnotation && Begins(tag, kAnnotationEnd)) {
                 inAnnotation = false;
-                std::string text;
-                text.reserve(1000);
-                items.push_back(std::make_unique<FilterItem>(std::move(text), FilterItem::kMainText));
+                items.push_back(std::make_unique<FilterItem>(std::string(), FilterItem::kMainText));
                 current = items.back().get();
             } else {
                 current->Text().append(tag);

@@ -124,7 +124,7 @@ TEST_F(HitPositionsTest, cellText_isTheHighlightedCellWithoutTags)
     const PageHitsTag hits = Locate("<p>甲" + kNote + "乙</font>丙</p>", U"丙");
     EXPECT_EQ(hits.cell, 0);
     EXPECT_EQ(hits.text, U"甲乙丙");
-    EXPECT_EQ(hits.annotation, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(hits.annotation, (std::vector<uint8_t>{0, 1, 0}));
 }
 
 TEST_F(HitPositionsTest, refusedQueryOrMissingPage_giveNoHits)

@@ -3,6 +3,7 @@
 #include "tools/varo-build/collection.h"
 #include "tools/varo-build/interruption.h"
 #include "tools/varo-build/pagetext.h"
+#include "tools/varo-build/pairrefresh.h"
 #include "tools/varo-build/sourcetree.h"
 #include "tools/varo-build/staging.h"
 #include "tools/varo-build/validtext.h"
@@ -464,6 +465,36 @@ TEST_F(BuildTarget, pairFilesBelongToTheIndexesOrGo)
     for (const char* name : {"Index-idx.pairs", "Index_content-idx.pairs", "Index_desc-idx.pairs", "Index-idx.gappairs",
                              "Index_content-idx.gappairs", "Index_desc-idx.gappairs"})
         EXPECT_FALSE(fs::exists(Output() / name)) << name;
+    EXPECT_EQ(Listing(m_dir.Path()), (std::vector<std::string>{"out", "source"}));
+}
+
+// The pair files of a collection that has none come from its index files alone, beside them;
+// the collection's other files stay as they were, and a folder without a collection is refused.
+TEST_F(BuildTarget, pairFilesOfAnExistingCollection)
+{
+    BuildSummary summary;
+    BuildOptions options{Source(), Output(), std::nullopt, {}};
+    options.pairs = false;
+    ASSERT_EQ(BuildCollection(options, nullptr, summary), "");
+    const std::string postings = test::ReadFileBytes(Output() / "Index-idx.m");
+    const std::string catalogue = test::ReadFileBytes(Output() / "zlq.dir");
+
+    ASSERT_EQ(RefreshPairFiles(Output(), nullptr, summary), "");
+    EXPECT_EQ(summary.files.size(), 6u);
+    for (int kind : {INDEX_FULL_TEXT, INDEX_ANNOTATIONS, INDEX_MAIN_TEXT}) {
+        CIndex index;
+        ASSERT_TRUE(index.Open(CCodeConverter::Utf8ToUtf16(Output().string()), u"Index", kind));
+        EXPECT_TRUE(index.HasPairTable(0)) << kind;
+        EXPECT_TRUE(index.HasPairTable(1)) << kind;
+    }
+    EXPECT_EQ(test::ReadFileBytes(Output() / "Index-idx.m"), postings);
+    EXPECT_EQ(test::ReadFileBytes(Output() / "zlq.dir"), catalogue);
+    EXPECT_EQ(Listing(m_dir.Path()), (std::vector<std::string>{"out", "source"}));
+
+    // The same again replaces them; a folder that holds no collection is refused untouched.
+    ASSERT_EQ(RefreshPairFiles(Output(), nullptr, summary), "");
+    const std::string error = RefreshPairFiles(Source(), nullptr, summary);
+    EXPECT_NE(error.find("holds no collection"), std::string::npos) << error;
     EXPECT_EQ(Listing(m_dir.Path()), (std::vector<std::string>{"out", "source"}));
 }
 

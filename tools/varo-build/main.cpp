@@ -2,6 +2,7 @@
 
 #include "tools/varo-build/collection.h"
 #include "tools/varo-build/interruption.h"
+#include "tools/varo-build/pairrefresh.h"
 #include "tools/varo-build/plaintitle.h"
 #include "tools/varo-build/sourceformat.h"
 
@@ -22,6 +23,7 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "usage: varo-build [options] SOURCE OUTPUT\n"
+    "       varo-build --pairs DATA\n"
     "\n"
     "Writes a collection (zlq.dir, the Index text store, the three indexes with their pair\n"
     "files and yitizi.txt) into the folder OUTPUT from the corpus in the folder SOURCE, which is\n"
@@ -30,6 +32,10 @@ constexpr char kUsage[] =
     "subfolders for categories); see docs/source-format.md.\n"
     "Files of OUTPUT with other names are left alone; nothing is changed when the build fails\n"
     "or is stopped (SIGTERM, SIGHUP, Ctrl-C).\n"
+    "\n"
+    "With --pairs, writes or refreshes only the pair files beside the indexes of the collection\n"
+    "in DATA, from its index files (for a collection written by another program, once): the\n"
+    "other files of DATA are not touched, and nothing is changed when it fails or is stopped.\n"
     "\n"
     "options:\n"
     "  --format F       how SOURCE is laid out: folders, kanripo or text (default: found out\n"
@@ -56,6 +62,7 @@ constexpr varo::cli::OptionSpec kOptionSpec[] = {
     {"--variants", true}, {"--format", true}, {"--page-size", true},
     {"--no-pairs"},       {"--no-walls"},     {"--keep-punctuation"},
     {"--quiet"},          {"--help"},         {"-h"},
+    {"--pairs"},
 };
 
 // Progress as a percentage on one line, only when standard error is a terminal.
@@ -120,6 +127,38 @@ void PrintSummary(const BuildSummary& summary, const std::filesystem::path& outp
         std::printf("  %-26s %15s bytes\n", file.name.c_str(), Grouped(file.bytes).c_str());
 }
 
+// varo-build --pairs DATA: the pair files of an existing collection.
+int RunPairs(const std::vector<std::string>& operands, bool quiet)
+{
+    if (operands.size() != 1) {
+        std::fprintf(stderr, "varo-build: --pairs takes one folder, the collection's\n\n%s", kUsage);
+        return kExitUsage;
+    }
+    const std::filesystem::path data = operands[0];
+    varo::build::BuildInterruption::InstallHandlers();
+    TerminalProgress progress;
+    const bool showProgress = !quiet && isatty(STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    BuildSummary summary;
+    const std::string error = varo::build::RefreshPairFiles(data, showProgress ? &progress : nullptr, summary);
+    progress.Finish();
+    for (const std::string& warning : summary.warnings)
+        std::fprintf(stderr, "varo-build: warning: %s\n", warning.c_str());
+    if (!error.empty()) {
+        std::fprintf(stderr, "varo-build: %s\n", error.c_str());
+        if (!summary.targetMixed)
+            std::fprintf(stderr, "nothing was written to %s\n", data.c_str());
+        return kExitFailed;
+    }
+    if (!quiet) {
+        std::printf("wrote the pair files of %s in %.1f s\n", data.c_str(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        for (const auto& file : summary.files)
+            std::printf("  %-26s %15s bytes\n", file.name.c_str(), Grouped(file.bytes).c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +176,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::vector<std::string>& operands = arguments.Operands();
+    if (arguments.Has("--pairs"))
+        return RunPairs(operands, arguments.Has("--quiet"));
     if (operands.size() != 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;

@@ -17,8 +17,8 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    /// Maps an existing regular file; false when it cannot be opened or is empty (an empty file
-    /// cannot be mapped).
+    /// Maps an existing regular file; false when it cannot be opened, is no regular file (a
+    /// named pipe is refused, not waited on) or is empty (an empty file cannot be mapped).
     bool Map(const std::u16string& path);
     void Unmap();
     bool IsMapped() const { return m_data != nullptr; }

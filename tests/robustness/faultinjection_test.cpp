@@ -5,6 +5,7 @@
 // no crash, no false result, no page shown other than as stored, nothing written into the data
 // folder and no page file left behind.
 #include "tests/panel/panelfixture_model.h"
+#include "tools/writer/pairfilewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,19 @@ constexpr int kXueEr = 3;     // its first volume 學而
 const writer::VariantGroups kGroups = {{0x8A69, 0x8BD7}};  // 詩 诗
 
 // The panel tests' collection with a variant table, so that the variant option has a group to
-// search. Returns the stored page texts in record order.
+// search, and the pair files of every index. Returns the stored page texts in record order.
 std::vector<std::string> WriteVariantCollection(const fs::path& folder, const std::vector<VolumeSpec>& volumes)
 {
     EXPECT_EQ(test::WriteVolumes(folder, volumes, kGroups), "");
+    for (int kind : {INDEX_FULL_TEXT, INDEX_ANNOTATIONS, INDEX_MAIN_TEXT})
+        for (uint32_t gap = 0; gap <= kMaxPairGap; ++gap) {
+            writer::PairFileOptions options;
+            options.gap = gap;
+            EXPECT_EQ(writer::WritePairFile(folder / writer::IndexHeaderName("Index", kind),
+                                            folder / writer::PostingFileName("Index", kind),
+                                            folder / writer::PairFileName("Index", kind, gap), options),
+                      "");
+        }
     std::vector<std::string> stored;
     for (const writer::PageInput& page : test::VolumePages(volumes))
         stored.push_back(page.html);
@@ -78,8 +88,9 @@ void PutWord(std::string& bytes, size_t offset, uint32_t value)
 
 // GrowTo makes the file a sparse one of the given size (no disk used), its own bytes first.
 // LyingLength makes the first page record claim the last 4 GiB - 1 bytes of a content file grown
-// as large.
-enum class Fault { Missing, Empty, CutAt, Unreadable, GrowTo, LyingLength };
+// as large. NamedPipe puts a named pipe without a writer in the file's place, which an open that
+// waits for a writer would hang on.
+enum class Fault { Missing, Empty, CutAt, Unreadable, GrowTo, LyingLength, NamedPipe };
 
 struct Case {
     const char* name;
@@ -157,6 +168,27 @@ const Case kCases[] = {
     {"variantTableEmpty", "yitizi.txt", Fault::Empty, 0, {}},
     {"variantTableCutInALine", "yitizi.txt", Fault::CutAt, 6, {}},
     {"variantTableUnreadable", "yitizi.txt", Fault::Unreadable, 0, {}},
+    // A named pipe is refused at once, as a missing file is.
+    {"cataloguePipe", "zlq.dir", Fault::NamedPipe, 0, NoCatalogue()},
+    {"listFilePipe", "Index-fl.h", Fault::NamedPipe, 0, Repeat(kOpenFailed, 4)},
+    {"contentFilePipe", "Index-fl.cnt", Fault::NamedPipe, 0, Repeat(kOpenFailed, 4)},
+    {"fullTextHeaderPipe", "Index-idx.h", Fault::NamedPipe, 0, Repeat(kOpenFailed, 2)},
+    {"fullTextPostingsPipe", "Index-idx.m", Fault::NamedPipe, 0, Repeat(kOpenFailed, 2)},
+    {"mainTextHeaderPipe", "Index_content-idx.h", Fault::NamedPipe, 0, {kOpenFailed}},
+    {"annotationPostingsPipe", "Index_desc-idx.m", Fault::NamedPipe, 0, {kOpenFailed}},
+    {"pairFilePipe", "Index-idx.pairs", Fault::NamedPipe, 0, {}},
+    {"gapPairFilePipe", "Index_content-idx.gappairs", Fault::NamedPipe, 0, {}},
+    {"variantTablePipe", "yitizi.txt", Fault::NamedPipe, 0, {}},
+};
+
+// Ends the test process if a session outlives its time: a file that makes the program wait
+// for ever fails the test instead of hanging the run.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 };
 
 // A collection in its own data folder, a temporary folder for the panel's page files and a
@@ -316,6 +348,10 @@ TEST_P(DamagedFile, sessionShowsTheSystemsMessagesOnly)
             GTEST_SKIP() << "permissions do not stop reads here (running as root)";
         break;
     case Fault::GrowTo: fs::resize_file(file, c.cut); break;
+    case Fault::NamedPipe:
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
     case Fault::LyingLength: {
         std::string list = test::ReadFileBytes(file);
         PutWord(list, kListHeaderSize + kDefaultNameSize, 0xFFFFFFFF);
@@ -326,6 +362,7 @@ TEST_P(DamagedFile, sessionShowsTheSystemsMessagesOnly)
     }
     }
     const auto before = Listing(session.Data());
+    const HangGuard guard(60);
     session.Run();
     EXPECT_EQ(session.Ports().messages, c.messages);
     EXPECT_EQ(Listing(session.Data()), before) << "the data folder changed";

@@ -51,6 +51,10 @@ bool CIndex::Open(const std::u16string& folder, const std::u16string& name, int 
     try {
         const std::u16string stem = JoinPath(folder, name) + KindSuffix(kind);
         LoadVariantTable(folder);
+        if (m_variantTableCut && !m_toldVariantTableCut && m_messages != nullptr) {
+            m_toldVariantTableCut = true;
+            m_messages->ShowMessage(VariantTableCutMessage(JoinPath(folder, kVariantTableName)));
+        }
         ClearHitSet();
 
         if (!LoadHeader(stem + u"-idx.h"))

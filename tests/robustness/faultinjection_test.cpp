@@ -400,6 +400,18 @@ TEST(FaultInjection, postingChainThatCycles_endsEverySearch)
     EXPECT_FALSE(session.Ports().summary.empty());
 }
 
+// A variant table grown to 4 GiB: its whole lines within the bound are read, and the user
+// hears once, not at every opening of an index, that the rest was left unread.
+TEST(FaultInjection, hugeVariantTable_isReadUpToItsBoundAndSaysSoOnce)
+{
+    Session session;
+    const fs::path table = session.Data() / "yitizi.txt";
+    fs::resize_file(table, uint64_t{4} << 30);
+    session.Run();
+    EXPECT_EQ(session.Ports().messages,
+              std::vector<std::u16string>{VariantTableCutMessage(CCodeConverter::Utf8ToUtf16(table.string()))});
+}
+
 TEST(FaultInjection, readOnlyDataFolder_isNeverWritten)
 {
     Session session;

@@ -185,6 +185,11 @@ TEST(VariantTable, parsesStrictly)
     for (const char* bad : {"4E7E,# note\n", "4E7E,zz\n", "110000\n", "4E7E 5E72\n", "0x\n"})
         EXPECT_NE(ParseVariantTable(bad, groups).find("line 1"), std::string::npos) << bad;
     EXPECT_NE(ParseVariantTable("4E7E\n\nx\n", groups).find("line 3"), std::string::npos);
+    // A refused field is printed escaped, and cut short when long.
+    EXPECT_EQ(ParseVariantTable(std::string("ab\0\0,4E00\n", 10), groups),
+              "line 1: \"ab\\x00\\x00\" is not a hexadecimal code point");
+    EXPECT_EQ(ParseVariantTable("4E00," + std::string(5000, 'x'), groups),
+              "line 1: \"" + std::string(40, 'x') + "... (5000 bytes)\" is not a hexadecimal code point");
 }
 
 TEST(ValidText, refusesWhatIsNotUtf8TextAndSaysWhere)

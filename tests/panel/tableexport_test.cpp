@@ -23,6 +23,9 @@ TEST(TableExport, fieldsCannotSplitRowsOrRunFormulas)
         {u"=SUM(A1)", "'=SUM(A1)", "'=SUM(A1)"},
         {u"-1+2", "'-1+2", "'-1+2"},
         {u"@cmd", "'@cmd", "'@cmd"},
+        // A spreadsheet drops a leading tab or carriage return and reads on as a formula.
+        {u"\t=1+2", "'\\t=1+2", "'\t=1+2"},
+        {u"\r=1+2", "'\\r=1+2", "\"'\r=1+2\""},
         {u"", "", ""},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,9 @@ void CIndex::AttachPairTables(const std::u16string& stem)
         MappedFile& mapped = m_pairFiles[gap];
         if (!mapped.Map(stem + std::u16string(end.begin(), end.end())))
             continue;
-        if (!m_pairs[gap].Attach({mapped.Data(), mapped.Size()}, index, gap))
+        if (m_pairs[gap].Attach({mapped.Data(), mapped.Size()}, index, gap))
+            m_pairs[gap].SetRelease([&mapped](size_t offset, size_t size) { mapped.Release(offset, size); });
+        else
             mapped.Unmap();
     }
 }

@@ -69,6 +69,10 @@ bool CIndex::Open(const std::u16string& folder, const std::u16string& name, int 
             Fail(IndexError::StoreFailed);
             return false;
         }
+        if (MappedFileWasCut()) {
+            Fail(IndexError::FileCutWhileMapped);
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Fail(IndexError::HeaderTooShort);
         return false;
@@ -138,6 +142,14 @@ bool CIndex::UsePairFile(std::span<const uint8_t> bytes, IndexFingerprint& finge
     m_pairs[gap].Clear();
     m_pairFiles[gap].Unmap();
     return IsOpen() && m_pairs[gap].Attach(bytes, fingerprint, gap);
+}
+
+// Whether a mapped file of the index lost bytes while it was read: another program copied a
+// shorter file over it in place. The pages it lost read as zeros (platform/mappingguard.h).
+bool CIndex::MappedFileWasCut() const
+{
+    return m_header.WasCut() || m_postings.WasCut() ||
+           std::any_of(m_pairFiles.begin(), m_pairFiles.end(), [](const MappedFile& file) { return file.WasCut(); });
 }
 
 void CIndex::Fail(IndexError error)

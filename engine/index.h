@@ -89,6 +89,7 @@ enum class IndexError {
     HeaderTooShort,
     PostingsUnmappable,
     StoreFailed,
+    FileCutWhileMapped,  // a mapped file lost bytes to another program while it was read
 };
 
 class CIndex {
@@ -217,6 +218,9 @@ private:
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();
     void Fail(IndexError error);
+    bool MappedFileWasCut() const;
+    /// SearchTerm on files that stay whole.
+    uint32_t MergeTerm(std::u16string_view term, int mode, bool countHits, bool useVariants);
 
     IMessageSink* m_messages = nullptr;
     IndexError m_lastError = IndexError::None;

@@ -518,6 +518,18 @@ std::vector<const SkipDirectory*> CIndex::SkipDirectoriesOf(const std::vector<ui
 
 uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
 {
+    const uint32_t pages = MergeTerm(term, mode, countHits, useVariants);
+    if (!MappedFileWasCut())
+        return pages;
+    // What was read over pages a file lost while mapped (zeros) is no answer: the search says
+    // the data did not open, and the index closes as after a failed open.
+    ClearHitSet();
+    Fail(IndexError::FileCutWhileMapped);
+    return 0;
+}
+
+uint32_t CIndex::MergeTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
+{
     if (countHits && m_hitCounts.size() != m_hitPages.size() && mode != SEARCH_UNION) {
         ClearHitSet();
         return 0;

@@ -41,6 +41,7 @@ bool MappedFile::Map(const std::u16string& path)
         return false;
     m_data = static_cast<const uint8_t*>(view);
     m_size = static_cast<size_t>(size);
+    m_watch = WatchMapping(m_data, m_size);
     return true;
 }
 
@@ -59,6 +60,8 @@ void MappedFile::Release(size_t offset, size_t size) const
 
 void MappedFile::Unmap()
 {
+    UnwatchMapping(m_watch);
+    m_watch = -1;
     if (m_data != nullptr && !m_held)
         munmap(const_cast<uint8_t*>(m_data), m_size);
     m_data = nullptr;

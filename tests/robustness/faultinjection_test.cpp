@@ -412,6 +412,44 @@ TEST(FaultInjection, hugeVariantTable_isReadUpToItsBoundAndSaysSoOnce)
               std::vector<std::u16string>{VariantTableCutMessage(CCodeConverter::Utf8ToUtf16(table.string()))});
 }
 
+// A data file cut short in place while the panel has it mapped (another program copied a shorter
+// file over it): the search that meets the lost pages says that the data did not open, where the
+// program used to end by SIGBUS, and the panel leaves nothing behind when it goes.
+TEST(FaultInjection, fileCutWhileMapped_isToldAndLeavesNothingBehind)
+{
+    for (const char* name : {"Index-idx.m", "Index-idx.h", "Index-idx.pairs"}) {
+        SCOPED_TRACE(name);
+        test::PanelRig rig;
+        for (uint32_t gap = 0; gap <= kMaxPairGap; ++gap) {
+            writer::PairFileOptions options;
+            options.gap = gap;
+            ASSERT_EQ(writer::WritePairFile(rig.dir.Path() / "Index-idx.h", rig.dir.Path() / "Index-idx.m",
+                                            rig.dir.Path() / writer::PairFileName("Index", INDEX_FULL_TEXT, gap),
+                                            options),
+                      "");
+        }
+        CLeftFormModel& panel = rig.Start();
+        ASSERT_TRUE(panel.m_index.HasPairTable());
+        panel.OnContentsSelect(kJingBu);
+        rig.ports.Type(u"詩云");
+        panel.RunSearch();
+        panel.OnResultSelected(0);
+        ASSERT_FALSE(rig.ports.navigations.empty());
+        ASSERT_TRUE(rig.ports.messages.empty());
+
+        fs::resize_file(rig.dir.Path() / name, 0);
+        rig.ports.Type(u"詩經 云");
+        panel.RunSearch();
+        EXPECT_EQ(rig.ports.messages, std::vector<std::u16string>{kOpenFailed});
+        EXPECT_TRUE(panel.m_resultList.m_results.empty());
+        EXPECT_EQ(rig.ports.summary, kSummaryCaption);  // no count that claims to answer it
+        EXPECT_FALSE(panel.m_index.IsOpen());
+        rig.model.reset();
+        for (const fs::directory_entry& entry : fs::directory_iterator(rig.dir.Path()))
+            EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";
+    }
+}
+
 TEST(FaultInjection, readOnlyDataFolder_isNeverWritten)
 {
     Session session;

@@ -108,6 +108,8 @@ const QString kBookmarksNotSavedText = QStringLiteral(
     "変更はこの窓を閉じるまで残り、次に保存できたときに保存されます。"
     "設定ファイルのあるフォルダーに書き込めるか確かめて下さい。");
 const QString kPanelSection = QStringLiteral("SearchPanel");
+const QString kPageSimplifiedText = QStringLiteral(
+    "この頁は入れ子や表が深すぎるため、書式の一部を省いて表示しています（本文はすべて表示しています）。");
 
 // Why the bookmarks of a store of this kind can be neither read nor changed.
 QString BookmarkStoreRefusal(varo::BookmarkStoreKind kind)
@@ -324,6 +326,8 @@ void CMainFrame::OnCreateClient()
     connect(m_pView, &CVaroView::navigated, this, &CMainFrame::RequestCommandUpdate);
     connect(m_pView, &QTextEdit::selectionChanged, this, &CMainFrame::RequestCommandUpdate);
     connect(m_pView, &CVaroView::zoomChanged, this, &CMainFrame::RequestCommandUpdate);
+    connect(m_pView, &CVaroView::pageSimplified, this,
+            [this] { statusBar()->showMessage(kPageSimplifiedText, kLastPlaceMessageMilliseconds); });
     connect(m_pView, &CVaroView::backRequested, this, [this] { RunCommand(ID_GO_BACK); });
     connect(m_pView, &CVaroView::forwardRequested, this, [this] { RunCommand(ID_GO_FORWARD); });
     m_pView->SetFindAlternatives([this](const std::u16string& what) { return FindAlternatives(what); });

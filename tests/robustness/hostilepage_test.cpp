@@ -132,6 +132,14 @@ void DrawEverywhere(CVaroView& view, const TempDir& dir)
     view.document()->print(&printer);
 }
 
+// The view on the screen, as a reader sees it.
+bool Shown(CVaroView& view)
+{
+    view.resize(800, 600);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QPoint LinkPoint(const CVaroView& view, const QString& href)
 {
     const QTextDocument* document = view.document();
@@ -188,9 +196,7 @@ private slots:
         QFETCH(QString, picture);
         HostileFiles files;
         CVaroView view;
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(Shown(view));
         const OpenWatch watch(files.Watched());
         view.Navigate(files.WritePage(QStringLiteral("<html><body><p>頁</p>%1</body></html>").arg(html)));
         DrawEverywhere(view, files.dir);
@@ -233,9 +239,7 @@ private slots:
         QFETCH(int, levels);
         HostileFiles files;
         CVaroView view;
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(Shown(view));
         QSignalSpy simplified(&view, &CVaroView::pageSimplified);
         view.Navigate(files.WritePage(open.repeated(levels) + QStringLiteral("底の字") + close.repeated(levels)));
         DrawEverywhere(view, files.dir);

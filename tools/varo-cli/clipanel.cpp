@@ -46,6 +46,10 @@ std::string CliPanel::TakeMessages()
     for (const std::u16string& message : m_messages)
         joined += (joined.empty() ? "" : " ") + DisplayText(message);
     m_messages.clear();
+    // The index opened with the panel; closed since, a data file was cut short under a search
+    // (which said so once): no later search answers either.
+    if (joined.empty() && !m_model->m_index.IsOpen())
+        joined = DisplayText(kOpenFailedMessage);
     return joined;
 }
 

@@ -38,17 +38,13 @@ TEST(MarkupBounds, pagesWithinTheLimits_goAsTheyAre)
     const std::string cases[] = {
         kRenderedPage,
         // Paragraphs, list items, rows and cells left open, as old pages do: siblings, not nested.
-        Repeat("<p>段", 5000),
-        Repeat("<p><b>甲<i>乙<p>", 2000),
-        "<ul>" + Repeat("<li>項", 3000) + "</ul>",
+        Repeat("<p>段", 5000), Repeat("<p><b>甲<i>乙<p>", 2000), "<ul>" + Repeat("<li>項", 3000) + "</ul>",
         "<table>" + Repeat("<tr><td>甲<td>乙", 3000) + "</table>",
         Repeat("<td>孤", 100),  // cells without a table get one, made for them
         // Markup inside quotes and comments is no tag.
         "<a title=\"" + Repeat("<b>", 500) + "\">x</a><!-- " + Repeat("<table>", 500) + " -->",
         Repeat("</b></font>", 1000),  // end tags that close nothing
-        "a < b > c <> d </> e",
-        Nest("<b>", "</b>", 99),
-        Nest("<table><tr><td>", "</td></tr></table>", 4),
+        "a < b > c <> d </> e", Nest("<b>", "</b>", 99), Nest("<table><tr><td>", "</td></tr></table>", 4),
         std::string("<p>\xE3\x80\x80<b\xE3\x80\x80x='>'>字</b>"),  // U+3000 is white space to the view
     };
     for (const std::string& page : cases) {

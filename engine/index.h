@@ -89,7 +89,7 @@ enum class IndexError {
     HeaderTooShort,
     PostingsUnmappable,
     StoreFailed,
-    FileCutWhileMapped,  // a mapped file lost bytes to another program while it was read
+    FileCutWhileMapped,  // a mapped file lost bytes to another program while it was read (set by a search)
 };
 
 class CIndex {
@@ -185,6 +185,11 @@ public:
     /// files against one index: a fingerprint kept between calls hashes the index files once.
     bool UsePairFile(std::span<const uint8_t> bytes, IndexFingerprint& fingerprint, uint32_t gap = 0);
 
+    /// Whether a mapped file of the index was cut short by another program while it was read
+    /// (a shorter file copied over it in place): the pages it lost read as zeros, and every search
+    /// answers "データを開けませんでした。" with an empty hit set until the index is opened again.
+    bool MappedFileWasCut() const;
+
     /// Number of 4096-byte blocks the posting file holds (a last partial block counts); every
     /// block number read from the header tables is checked against it.
     uint32_t PostingBlockCount() const { return m_postingBlocks; }
@@ -218,9 +223,9 @@ private:
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();
     void Fail(IndexError error);
-    bool MappedFileWasCut() const;
-    /// SearchTerm on files that stay whole.
+    /// SearchTerm without the check of the files: SearchAnd and SearchOr check once a query.
     uint32_t MergeTerm(std::u16string_view term, int mode, bool countHits, bool useVariants);
+    uint32_t AnswerOfWholeFiles(uint32_t pages);
 
     IMessageSink* m_messages = nullptr;
     IndexError m_lastError = IndexError::None;

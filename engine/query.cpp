@@ -49,13 +49,14 @@ int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants)
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
-    return SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
+    const int pages = SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
         // Once the hit set is empty no later term can add to it, and intersecting an empty hit
         // set returns 0: the remaining terms need not be read.
         if (!first && m_hitPages.empty())
             return 0;
-        return SearchTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
+        return MergeTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
     });
+    return static_cast<int>(AnswerOfWholeFiles(static_cast<uint32_t>(pages)));
 }
 
 int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)
@@ -63,9 +64,10 @@ int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
-    return SearchTerms(query, [&](const std::u16string& term, bool) {
-        return SearchTerm(term, SEARCH_UNION, countHits, useVariants);
+    const int pages = SearchTerms(query, [&](const std::u16string& term, bool) {
+        return MergeTerm(term, SEARCH_UNION, countHits, useVariants);
     });
+    return static_cast<int>(AnswerOfWholeFiles(static_cast<uint32_t>(pages)));
 }
 
 }  // namespace varo

@@ -519,12 +519,21 @@ std::vector<const SkipDirectory*> CIndex::SkipDirectoriesOf(const std::vector<ui
 uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
 {
     const uint32_t pages = MergeTerm(term, mode, countHits, useVariants);
+    return AnswerOfWholeFiles(pages);
+}
+
+// What was read over pages a file lost while mapped (zeros) is no answer: the search says the
+// data did not open and leaves an empty hit set. The index stays as it is (the concordance's
+// workers may be reading its text store); every later search answers the same, until the index
+// is opened again on the files as they are then.
+uint32_t CIndex::AnswerOfWholeFiles(uint32_t pages)
+{
     if (!MappedFileWasCut())
         return pages;
-    // What was read over pages a file lost while mapped (zeros) is no answer: the search says
-    // the data did not open, and the index closes as after a failed open.
     ClearHitSet();
-    Fail(IndexError::FileCutWhileMapped);
+    m_lastError = IndexError::FileCutWhileMapped;
+    if (m_messages != nullptr)
+        m_messages->ShowMessage(kOpenFailedMessage);
     return 0;
 }
 

@@ -166,11 +166,10 @@ void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vec
                                   bool remember)
 {
     m_keyWords = keywords;
-    const bool wasOpen = m_index.IsOpen();
     QueryEngine();
-    // A data file cut short under the search closed the index, which said so: nothing listed
-    // may claim to answer the query.
-    if (wasOpen && !m_index.IsOpen()) {
+    // A data file cut short under the search (the engine said so): nothing listed may claim to
+    // answer the query.
+    if (m_index.MappedFileWasCut()) {
         ClearResults();
         return;
     }

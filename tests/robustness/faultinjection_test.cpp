@@ -438,12 +438,14 @@ TEST(FaultInjection, fileCutWhileMapped_isToldAndLeavesNothingBehind)
         ASSERT_TRUE(rig.ports.messages.empty());
 
         fs::resize_file(rig.dir.Path() / name, 0);
-        rig.ports.Type(u"詩經 云");
-        panel.RunSearch();
-        EXPECT_EQ(rig.ports.messages, std::vector<std::u16string>{kOpenFailed});
+        for (const char16_t* query : {u"詩經 云", u"詩"}) {
+            rig.ports.Type(query);
+            panel.RunSearch();
+        }
+        // Each search says so, and lists nothing that claims to answer it.
+        EXPECT_EQ(rig.ports.messages, (std::vector<std::u16string>{kOpenFailed, kOpenFailed}));
         EXPECT_TRUE(panel.m_resultList.m_results.empty());
-        EXPECT_EQ(rig.ports.summary, kSummaryCaption);  // no count that claims to answer it
-        EXPECT_FALSE(panel.m_index.IsOpen());
+        EXPECT_EQ(rig.ports.summary, kSummaryCaption);
         rig.model.reset();
         for (const fs::directory_entry& entry : fs::directory_iterator(rig.dir.Path()))
             EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";

@@ -46,9 +46,9 @@ std::string CliPanel::TakeMessages()
     for (const std::u16string& message : m_messages)
         joined += (joined.empty() ? "" : " ") + DisplayText(message);
     m_messages.clear();
-    // The index opened with the panel; closed since, a data file was cut short under a search
-    // (which said so once): no later search answers either.
-    if (joined.empty() && !m_model->m_index.IsOpen())
+    // A data file cut short under a search: the engine says so at every search, and this covers
+    // a search that stopped before the engine read anything.
+    if (joined.empty() && m_model->m_index.MappedFileWasCut())
         joined = DisplayText(kOpenFailedMessage);
     return joined;
 }

@@ -64,9 +64,8 @@ int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)
     if (CheckQuery(query) == 0)
         return 0;
     ClearHitSet();
-    const int pages = SearchTerms(query, [&](const std::u16string& term, bool) {
-        return MergeTerm(term, SEARCH_UNION, countHits, useVariants);
-    });
+    const int pages = SearchTerms(
+        query, [&](const std::u16string& term, bool) { return MergeTerm(term, SEARCH_UNION, countHits, useVariants); });
     return static_cast<int>(AnswerOfWholeFiles(static_cast<uint32_t>(pages)));
 }
 

@@ -25,8 +25,8 @@ struct MarkupLimitsTag {
     size_t depth = 100;     // elements open inside each other
     size_t tableDepth = 4;  // tables inside each other
     /// The work of all tags: a start tag weighs 3 to the power of the tables it stands in (1
-    /// outside tables, 3 in one, 9 in two ...), an end tag that closes nothing 1. 50,000 takes
-    /// the view about a second at most, whatever the tags.
+    /// outside tables, 3 in one, 9 in two ...), an end tag that closes nothing 1. 50,000 keeps
+    /// what the tags cost the view to a second or so; the text costs apart from it.
     size_t work = 50000;
 };
 

@@ -2,14 +2,16 @@
 // (32,767 characters, the most a text field holds), a query of 1,000 terms, a variant-heavy
 // query with the variant option on, a page of 4 MB, and a hostile variant table whose groups
 // hold characters of the highlight markup, wildcards and blanks, with a page of 24 MB. Each is
-// searched and rendered the way the search panel asks for it; every benchmark reports its time
-// and the peak heap it took (peak_heap_MB: the most memory allocated at once during one run,
-// above what was allocated before it).
+// searched and rendered the way the search panel asks for it; pages of the largest size are
+// bounded for the text view. Every benchmark reports its time and the peak heap it took
+// (peak_heap_MB: the most memory allocated at once during one run, above what was allocated
+// before it).
 //
 //   bounds_bench [--benchmark_filter=...]   (a collection of 300 pages and one of 4 MB, and a
 //                                             small one with the hostile table, are built first)
 
 #include "engine/index.h"
+#include "store/markupbounds.h"
 #include "store/pagemarkup.h"
 #include "text/codeconverter.h"
 #include "tools/writer/textsetwriter.h"
@@ -354,6 +356,25 @@ void ReadPage(benchmark::State& state, uint32_t page)
     });
 }
 
+// A page of the given size made of one piece over and over.
+std::string PageOf(std::string_view piece, size_t size)
+{
+    std::string page;
+    page.reserve(size + piece.size());
+    while (page.size() < size)
+        page += piece;
+    return page;
+}
+
+// Every page the text view shows is bounded first (store/markupbounds.h).
+void BoundPage(benchmark::State& state, const std::string& page)
+{
+    size_t left = 0;
+    Measure(state, [&] { benchmark::DoNotOptimize(BoundMarkup(page, {}, &left).size()); });
+    state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
+    state.counters["tags_left_out"] = static_cast<double>(left);
+}
+
 }  // namespace
 
 #define VARO_BOUND(...) BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.2)
@@ -385,5 +406,12 @@ VARO_BOUND(HostileRender, hostileTable_starredForms, 0, std::u16string(48, u'經
 // One pass over a page that is nothing but hits.
 VARO_BOUND(HostileRender, pageOfHits_plain, 1, u"a", false);
 VARO_BOUND(HostileRender, pageOfHits_variants, 1, u"a", true);
+
+// A page of 4 MB of paragraphs (past the work the view is given from its 50,000th paragraph on)
+// and pages of the largest size a stored page may have (32 MiB) made of nested tags and of
+// tables in tables.
+VARO_BOUND(BoundPage, fourMegabytesOfParagraphs, PageOf("<p>學而時習之，不亦說乎。</p>", 4 << 20));
+VARO_BOUND(BoundPage, largestPageOfNestedTags, PageOf("<b><i>", kMaxPageBytes));
+VARO_BOUND(BoundPage, largestPageOfTablesInTables, PageOf("<table><tr><td>字", kMaxPageBytes));
 
 BENCHMARK_MAIN();

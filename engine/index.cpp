@@ -51,6 +51,10 @@ bool CIndex::Open(const std::u16string& folder, const std::u16string& name, int 
     try {
         const std::u16string stem = JoinPath(folder, name) + KindSuffix(kind);
         LoadVariantTable(folder);
+        if (m_variantTableCut && !m_toldVariantTableCut && m_messages != nullptr) {
+            m_toldVariantTableCut = true;
+            m_messages->ShowMessage(VariantTableCutMessage(JoinPath(folder, kVariantTableName)));
+        }
         ClearHitSet();
 
         if (!LoadHeader(stem + u"-idx.h"))
@@ -67,6 +71,10 @@ bool CIndex::Open(const std::u16string& folder, const std::u16string& name, int 
         }
         m_kind = kind;
         m_positionRules = ReadPositionRules(folder, name);
+        if (MappedFileWasCut()) {
+            Fail(IndexError::FileCutWhileMapped);
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Fail(IndexError::HeaderTooShort);
         return false;
@@ -117,7 +125,9 @@ void CIndex::AttachPairTables(const std::u16string& stem)
         MappedFile& mapped = m_pairFiles[gap];
         if (!mapped.Map(stem + std::u16string(end.begin(), end.end())))
             continue;
-        if (!m_pairs[gap].Attach({mapped.Data(), mapped.Size()}, index, gap))
+        if (m_pairs[gap].Attach({mapped.Data(), mapped.Size()}, index, gap))
+            m_pairs[gap].SetRelease([&mapped](size_t offset, size_t size) { mapped.Release(offset, size); });
+        else
             mapped.Unmap();
     }
 }
@@ -134,6 +144,14 @@ bool CIndex::UsePairFile(std::span<const uint8_t> bytes, IndexFingerprint& finge
     m_pairs[gap].Clear();
     m_pairFiles[gap].Unmap();
     return IsOpen() && m_pairs[gap].Attach(bytes, fingerprint, gap);
+}
+
+// Whether a mapped file of the index lost bytes while it was read: another program copied a
+// shorter file over it in place. The pages it lost read as zeros (platform/mappingguard.h).
+bool CIndex::MappedFileWasCut() const
+{
+    return m_header.WasCut() || m_postings.WasCut() ||
+           std::any_of(m_pairFiles.begin(), m_pairFiles.end(), [](const MappedFile& file) { return file.WasCut(); });
 }
 
 void CIndex::Fail(IndexError error)

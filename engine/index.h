@@ -46,6 +46,11 @@ enum SearchMode : int {
 inline constexpr uint32_t SLOT_COUNT = 100000;
 inline constexpr uint32_t VARIANT_SLOT_BASE = 88065;
 inline constexpr uint32_t kMaxVariantGroups = SLOT_COUNT - VARIANT_SLOT_BASE;  // 11,935
+/// The most of the variant table that is read: twelve times the 81 KB of the table varo ships
+/// (6,954 groups), so that a table grown huge (a sparse file of gigabytes) costs no more than a
+/// large one.
+inline constexpr uint64_t kMaxVariantTableBytes = uint64_t{1} << 20;
+inline constexpr char16_t kVariantTableName[] = u"yitizi.txt";
 inline constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 inline constexpr uint32_t kBlockSize = 4096;
 
@@ -80,6 +85,9 @@ private:
 /// The message shown whenever a text set cannot be opened.
 inline constexpr char16_t kOpenFailedMessage[] = u"データを開けませんでした。";
 
+/// What the user is told when the variant table at path holds more than can be used.
+std::u16string VariantTableCutMessage(const std::u16string& path);
+
 /// Why the last Open failed (for tests; the user sees the one message).
 enum class IndexError {
     None,
@@ -87,6 +95,7 @@ enum class IndexError {
     HeaderTooShort,
     PostingsUnmappable,
     StoreFailed,
+    FileCutWhileMapped,  // a mapped file lost bytes to another program while it was read (set by a search)
 };
 
 class CIndex {
@@ -112,9 +121,13 @@ public:
     static int GetCharSlot(uint32_t codePoint);
 
     // Variant-character table (file yitizi.txt).
+    /// Reads the groups of folder/yitizi.txt, at most the kMaxVariantGroups that have slots
+    /// and at most kMaxVariantTableBytes of the file (whole lines); VariantTableCut tells
+    /// whether more was left unread. A missing or unreadable table leaves no groups.
     void LoadVariantTable(const std::u16string& folder);
+    bool VariantTableCut() const { return m_variantTableCut; }
     /// The slot of the first group that lists the code point; false (slot unchanged) when it is
-    /// in no group or its group lies beyond the last slot the index files have.
+    /// in no group.
     bool FindVariantSlot(uint32_t codePoint, uint32_t& slot) const;
     /// The forms of a character: the members of the first group that lists the code point (all
     /// 32 bits compared, as the search compares them), in table order, or {codePoint} when no
@@ -206,6 +219,10 @@ public:
     /// How the open index counts positions: its walls, as its builder recorded them beside the
     /// index files (Index-positions.txt); none for an index written elsewhere.
     const PositionRulesTag& PositionRules() const { return m_positionRules; }
+    /// Whether a mapped file of the index was cut short by another program while it was read
+    /// (a shorter file copied over it in place): the pages it lost read as zeros, and every search
+    /// answers "データを開けませんでした。" with an empty hit set until the index is opened again.
+    bool MappedFileWasCut() const;
 
     /// Number of 4096-byte blocks the posting file holds (a last partial block counts); every
     /// block number read from the header tables is checked against it.
@@ -251,9 +268,14 @@ private:
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();
     void Fail(IndexError error);
+    /// SearchTerm without the check of the files: SearchAnd and SearchOr check once a query.
+    uint32_t MergeTerm(std::u16string_view term, int mode, bool countHits, bool useVariants);
+    uint32_t AnswerOfWholeFiles(uint32_t pages);
 
     IMessageSink* m_messages = nullptr;
     IndexError m_lastError = IndexError::None;
+    bool m_variantTableCut = false;
+    bool m_toldVariantTableCut = false;  // the user hears of a cut table once, not at every Open
     uint32_t m_postingBlocks = 0;
     int m_kind = INDEX_FULL_TEXT;
     PositionRulesTag m_positionRules;

@@ -36,19 +36,6 @@ uint32_t Load32(const uint8_t* p)
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// Four independent lanes, so that the multiplications of one step overlap.
-uint64_t HashWords(const uint8_t* data, size_t words, uint64_t seed)
-{
-    uint64_t lanes[4] = {seed ^ kMul1, seed ^ kMul2, Rotate(seed, 17) ^ kMul1, Rotate(seed, 41) ^ kMul2};
-    size_t i = 0;
-    for (; i + 4 <= words; i += 4)
-        for (size_t lane = 0; lane < 4; ++lane)
-            lanes[lane] = Rotate(lanes[lane] ^ Load64(data + (i + lane) * 8) * kMul1, 31) * kMul2;
-    for (; i < words; ++i)
-        lanes[0] = Rotate(lanes[0] ^ Load64(data + i * 8) * kMul1, 31) * kMul2;
-    return Rotate(lanes[0], 1) ^ Rotate(lanes[1], 7) ^ Rotate(lanes[2], 12) ^ Rotate(lanes[3], 18);
-}
-
 uint64_t Mix(uint64_t h)
 {
     h ^= h >> 33;
@@ -80,13 +67,38 @@ bool ReadVarint(const uint8_t*& p, const uint8_t* end, uint32_t& value)
 
 }  // namespace
 
+PairHasher::PairHasher(uint64_t seed)
+    : m_lanes{seed ^ kMul1, seed ^ kMul2, Rotate(seed, 17) ^ kMul1, Rotate(seed, 41) ^ kMul2}
+{}
+
+// Four independent lanes, so that the multiplications of one step overlap; the words after the
+// last whole four go into the first lane, and the bytes after the last whole word into the tail.
+void PairHasher::Add(const uint8_t* data, size_t size)
+{
+    const size_t words = size / 8;
+    size_t i = 0;
+    for (; i + 4 <= words; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane)
+            m_lanes[lane] = Rotate(m_lanes[lane] ^ Load64(data + (i + lane) * 8) * kMul1, 31) * kMul2;
+    for (; i < words; ++i)
+        m_lanes[0] = Rotate(m_lanes[0] ^ Load64(data + i * 8) * kMul1, 31) * kMul2;
+    for (size_t byte = words * 8; byte < size; ++byte)
+        m_tail = m_tail << 8 | data[byte];
+    m_size += size;
+}
+
+uint64_t PairHasher::Finish() const
+{
+    const uint64_t h = Rotate(m_lanes[0], 1) ^ Rotate(m_lanes[1], 7) ^ Rotate(m_lanes[2], 12) ^ Rotate(m_lanes[3], 18) ^
+                       (m_size * kMul2);
+    return Mix(h ^ Mix(m_tail + kMul1));
+}
+
 uint64_t PairFileHash(const uint8_t* data, size_t size, uint64_t seed)
 {
-    uint64_t h = HashWords(data, size / 8, seed) ^ (uint64_t{size} * kMul2);
-    uint64_t tail = 0;
-    for (size_t i = size & ~size_t{7}; i < size; ++i)
-        tail = tail << 8 | data[i];
-    return Mix(h ^ Mix(tail + kMul1));
+    PairHasher hasher(seed);
+    hasher.Add(data, size);
+    return hasher.Finish();
 }
 
 uint64_t PostingSampleHash(const uint8_t* data, size_t size)
@@ -124,6 +136,10 @@ bool PairTable::Attach(std::span<const uint8_t> file, IndexFingerprint& index, u
     const uint64_t size = file.size();
     if (size < kPairHeaderSize || std::memcmp(p, kPairMagic, sizeof kPairMagic) != 0)
         return false;
+    // Before anything beyond the header is read (the row table is at the file's end).
+    const uint64_t indexSize = index.HeaderSize() + index.PostingsSize();
+    if (indexSize > UINT64_MAX / kMaxPairFileToIndex || size > indexSize * kMaxPairFileToIndex)
+        return false;
     const uint32_t rareLimit = Load32(p + 12);
     const uint64_t rowTable = Load64(p + 56);
     const uint32_t rowCount = Load32(p + 64);
@@ -141,11 +157,11 @@ bool PairTable::Attach(std::span<const uint8_t> file, IndexFingerprint& index, u
     m_file = file;
     m_rowTable = rowTable;
     m_rowCount = rowCount;
-    if (!RecordsAscend()) {
+    m_rareLimit = rareLimit;
+    if (!RowsFit()) {
         Clear();
         return false;
     }
-    m_rareLimit = rareLimit;
     m_rowState.assign(rowCount, kRowUnchecked);
     return true;
 }
@@ -153,6 +169,7 @@ bool PairTable::Attach(std::span<const uint8_t> file, IndexFingerprint& index, u
 void PairTable::Clear()
 {
     m_file = {};
+    m_release = {};
     m_rowTable = 0;
     m_rowCount = 0;
     m_rareLimit = 0;
@@ -160,13 +177,25 @@ void PairTable::Clear()
 }
 
 // The records' first slots ascend below the slot count, so that a slot's record can be found
-// by halving.
-bool PairTable::RecordsAscend() const
+// by halving; each row claims no more than a row can hold (an entry for each second slot at
+// most, each with a list of at most the rare limit less one pages), and the rows follow each
+// other between the header and the row table without overlapping, so that together they claim
+// no more than the file holds.
+bool PairTable::RowsFit() const
 {
+    // A list: its count, then its pages as LEB128 numbers of at most five bytes each.
+    const uint64_t maxListBytes = 3 + uint64_t{5} * (m_rareLimit - 1);
+    uint64_t rowsEnd = kPairHeaderSize;
     for (uint32_t record = 0; record < m_rowCount; ++record) {
-        const uint32_t a = Load32(Record(record));
-        if (a >= SLOT_COUNT || (record > 0 && a <= Load32(Record(record - 1))))
+        const uint8_t* bytes = Record(record);
+        const uint32_t a = Load32(bytes);
+        const Row row = RowOf(record);
+        if (a >= SLOT_COUNT || (record > 0 && a <= Load32(Record(record - 1))) || row.entries == 0 ||
+            row.entries > SLOT_COUNT || Load32(bytes + 20) != 0 || row.listBytes > row.entries * maxListBytes ||
+            row.offset < rowsEnd || row.offset > m_rowTable ||
+            uint64_t{row.entries} * 8 + row.listBytes > m_rowTable - row.offset)
             return false;
+        rowsEnd = row.offset + uint64_t{row.entries} * 8 + row.listBytes;
     }
     return true;
 }
@@ -196,17 +225,30 @@ PairTable::Row PairTable::RowOf(uint32_t record) const
     return {Load64(bytes + 8), Load32(bytes + 4), Load32(bytes + 16)};
 }
 
-// A row is sound when it has entries, lies between the header and the row table, its bytes
-// give its hash, its second slots ascend below the slot count and each list offset lies inside
-// its lists.
+// The hash of a row's bytes. A row longer than a piece is given back to the system piece by
+// piece as it is hashed: the longest of the full sample's rows takes 3.4 MB, and a forged one
+// (up to the whole file) then costs the time to read it once but not the memory to hold it.
+uint64_t PairTable::RowHash(const Row& row) const
+{
+    constexpr uint64_t kPiece = uint64_t{16} << 20;  // a multiple of 32, as the hasher needs
+    const uint64_t size = uint64_t{row.entries} * 8 + row.listBytes;
+    PairHasher hasher(0);
+    for (uint64_t done = 0; done < size;) {
+        const uint64_t piece = std::min(size - done, kPiece);
+        hasher.Add(m_file.data() + row.offset + done, static_cast<size_t>(piece));
+        if (size > kPiece && m_release)
+            m_release(static_cast<size_t>(row.offset + done), static_cast<size_t>(piece));
+        done += piece;
+    }
+    return hasher.Finish();
+}
+
+// A row, which lies where it may (RowsFit), is sound when its bytes give its hash, its second
+// slots ascend below the slot count and each list offset lies inside its lists.
 bool PairTable::CheckRow(uint32_t record, const Row& row) const
 {
-    const uint64_t entryBytes = uint64_t{row.entries} * 8;
-    if (row.entries == 0 || Load32(Record(record) + 20) != 0 || row.offset < kPairHeaderSize ||
-        row.offset > m_rowTable || entryBytes + row.listBytes > m_rowTable - row.offset)
-        return false;
     const uint8_t* bytes = m_file.data() + row.offset;
-    if (PairFileHash(bytes, static_cast<size_t>(entryBytes + row.listBytes)) != Load64(Record(record) + 24))
+    if (RowHash(row) != Load64(Record(record) + 24))
         return false;
     for (uint32_t i = 0; i < row.entries; ++i) {
         const uint32_t b = Load32(bytes + i * uint64_t{8});

@@ -77,18 +77,20 @@ int CIndex::SearchAnd(std::u16string& query, bool countHits, bool useVariants, A
     ClearHitSet();
     if (result == AndResult::Unwanted) {
         SearchRarestFirst(query, countHits, useVariants);
+        AnswerOfWholeFiles(m_hitPageCount);
         return 0;
     }
     RepeatedTerms repeated(*this, useVariants);
-    return SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
+    const int pages = SearchTerms(query, [&](const std::u16string& term, bool first) -> uint32_t {
         // Once the hit set is empty no later term can add to it, and intersecting an empty hit
         // set returns 0: the remaining terms need not be read.
         if (!first && m_hitPages.empty())
             return 0;
         if (repeated.Repeats(term))
             return m_hitPageCount;
-        return SearchTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
+        return MergeTerm(term, first ? SEARCH_REPLACE : SEARCH_INTERSECT, countHits, useVariants);
     });
+    return static_cast<int>(AnswerOfWholeFiles(static_cast<uint32_t>(pages)));
 }
 
 // Intersection keeps the pages every term hits and sums their counts in any order: the term
@@ -125,11 +127,12 @@ int CIndex::SearchOr(std::u16string& query, bool countHits, bool useVariants)
         return 0;
     ClearHitSet();
     RepeatedTerms repeated(*this, useVariants);
-    return SearchTerms(query, [&](const std::u16string& term, bool) {
+    const int pages = SearchTerms(query, [&](const std::u16string& term, bool) {
         if (repeated.Repeats(term))
             return m_hitPageCount;
-        return SearchTerm(term, SEARCH_UNION, countHits, useVariants);
+        return MergeTerm(term, SEARCH_UNION, countHits, useVariants);
     });
+    return static_cast<int>(AnswerOfWholeFiles(static_cast<uint32_t>(pages)));
 }
 
 }  // namespace varo

@@ -506,6 +506,27 @@ struct PatternStreams {
 
 uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
 {
+    const uint32_t pages = MergeTerm(term, mode, countHits, useVariants);
+    return AnswerOfWholeFiles(pages);
+}
+
+// What was read over pages a file lost while mapped (zeros) is no answer: the search says the
+// data did not open and leaves an empty hit set. The index stays as it is (the concordance's
+// workers may be reading its text store); every later search answers the same, until the index
+// is opened again on the files as they are then.
+uint32_t CIndex::AnswerOfWholeFiles(uint32_t pages)
+{
+    if (!MappedFileWasCut())
+        return pages;
+    ClearHitSet();
+    m_lastError = IndexError::FileCutWhileMapped;
+    if (m_messages != nullptr)
+        m_messages->ShowMessage(kOpenFailedMessage);
+    return 0;
+}
+
+uint32_t CIndex::MergeTerm(std::u16string_view term, int mode, bool countHits, bool useVariants)
+{
     if (countHits && m_hitCounts.size() != m_hitPages.size() && mode != SEARCH_UNION) {
         ClearHitSet();
         return 0;

@@ -7,6 +7,8 @@
 #include "platform/readonlyfile.h"
 #include "text/codeconverter.h"
 
+#include <algorithm>
+
 namespace varo {
 
 namespace {
@@ -43,51 +45,82 @@ uint32_t ParseHexField(std::string_view field)
     return static_cast<uint32_t>(value);
 }
 
-// Splits text at separator and calls take(piece) for every non-empty piece.
+// Splits text at separator and calls take(piece) for every non-empty piece while take answers
+// true; false when take stopped it.
 template <typename Take>
-void ForEachPiece(std::string_view text, char separator, Take take)
+bool ForEachPiece(std::string_view text, char separator, Take take)
 {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string_view::npos)
             end = text.size();
-        if (end > start)
-            take(text.substr(start, end - start));
+        if (end > start && !take(text.substr(start, end - start)))
+            return false;
         start = end + 1;
     }
+    return true;
+}
+
+// The bytes of the table that can be used: at most kMaxVariantTableBytes, cut after the last
+// whole line when the file holds more. cut tells whether anything was left unread.
+bool ReadUsableTable(const std::u16string& path, std::string& bytes, bool& cut)
+{
+    ReadOnlyFile file;
+    if (!file.Open(path))
+        return false;
+    cut = file.Size() > kMaxVariantTableBytes;
+    bytes.assign(static_cast<size_t>(std::min<uint64_t>(file.Size(), kMaxVariantTableBytes)), '\0');
+    if (!file.ReadAt(0, bytes.data(), bytes.size()))
+        return false;
+    if (cut)
+        bytes.resize(bytes.rfind('\n') + 1);  // npos + 1 == 0: no whole line at all
+    return true;
 }
 
 }  // namespace
+
+std::u16string VariantTableCutMessage(const std::u16string& path)
+{
+    return u"異体字表 " + path +
+           u" が長すぎるため、検索に使える初めの 11,935 組（1 MiB まで）だけを読み、残りは使いません。"
+           u"異体字表を作り直して下さい。";
+}
 
 void CIndex::LoadVariantTable(const std::u16string& folder)
 {
     m_variantGroups.clear();
     m_variantGroupOf.clear();
-    ReadOnlyFile file;
-    if (!file.Open(JoinPath(folder, u"yitizi.txt")))
+    m_variantTableCut = false;
+    std::string bytes;
+    bool cut = false;
+    if (!ReadUsableTable(JoinPath(folder, kVariantTableName), bytes, cut))
         return;
-    std::string bytes(file.Size(), '\0');
-    if (!file.ReadAt(0, bytes.data(), bytes.size()))
-        return;
-    ForEachPiece(bytes, '\n', [this](std::string_view line) {
+    // Groups past the last slot of the index files can be neither searched nor, therefore,
+    // highlighted as hits: they are not read.
+    const bool whole = ForEachPiece(bytes, '\n', [this](std::string_view line) {
+        if (m_variantGroups.size() == kMaxVariantGroups)
+            return false;
         std::vector<uint32_t> group;
-        ForEachPiece(line, ',', [&group](std::string_view field) { group.push_back(ParseHexField(field)); });
+        ForEachPiece(line, ',', [&group](std::string_view field) {
+            group.push_back(ParseHexField(field));
+            return true;
+        });
         // A line of one CR has no field separator and reads as the single member 0; a line of
         // commas only has no fields at all and makes an empty group, which still takes a number.
         const auto number = static_cast<uint32_t>(m_variantGroups.size());
         for (uint32_t member : group)
             m_variantGroupOf.try_emplace(member, number);
         m_variantGroups.push_back(std::move(group));
+        return true;
     });
+    m_variantTableCut = cut || !whole;
 }
 
 bool CIndex::FindVariantSlot(uint32_t codePoint, uint32_t& slot) const
 {
     const auto found = m_variantGroupOf.find(codePoint);
-    // Groups past the last slot of the index files cannot be searched as groups; their
-    // characters are searched as themselves.
-    if (found == m_variantGroupOf.end() || found->second >= kMaxVariantGroups)
+    if (found == m_variantGroupOf.end())
         return false;
     slot = VARIANT_SLOT_BASE + found->second;
     return true;

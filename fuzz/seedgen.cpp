@@ -255,6 +255,27 @@ void RenderSeeds(const std::filesystem::path& root)
     }
 }
 
+// Pages of the collection and nested shapes, under small limits and the program's.
+void MarkupSeeds(const std::filesystem::path& root)
+{
+    SeedFolder folder(root, "fuzz_markup");
+    std::vector<std::string> pages;
+    for (const writer::PageInput& page : fuzz::CollectionPages())
+        pages.push_back(page.html);
+    pages.push_back("<table><tr><td>a<table><tr><td>b<td>c</table><p>d<p><b>e<li>f</table>g");
+    pages.push_back("<p>a<b x='>'>b<!-- <i> --><td>c</b></b></i><ul><li>d<li>e</ul><br/><img src=x>");
+    const uint8_t limits[][3] = {{3, 1, 12}, {100, 4, 200}, {2, 0, 3}};
+    for (const std::string& page : pages)
+        for (const auto& [depth, tables, work] : limits) {
+            Writer seed;
+            seed.Byte(depth);
+            seed.Byte(tables);
+            seed.U16(work);
+            seed.Blob(page, 4);
+            folder.Add(seed);
+        }
+}
+
 // The sound pair file with queries; with a flipped header byte, row byte or list byte, with
 // and without the hashes made to match again; cut short.
 void PairSeeds(const std::filesystem::path& root)
@@ -323,5 +344,6 @@ int main(int argc, char** argv)
     RenderSeeds(root);
     PairSeeds(root);
     ImportSeeds(root);
+    MarkupSeeds(root);
     return 0;
 }

@@ -204,6 +204,16 @@ std::optional<BookmarkPlaceTag> FindBookmark(const CCatalogue& catalogue, const 
     return BookmarkPlaceTag{found->slot, static_cast<int>(bookmark.label), static_cast<uint32_t>(page)};
 }
 
+BookmarkStoreKind CBookmarks::StoreKind(std::u16string_view version)
+{
+    if (version.empty())
+        return BookmarkStoreKind::Readable;
+    const std::optional<uint32_t> number = Number(std::u16string(version));
+    if (!number || *number == 0)
+        return BookmarkStoreKind::Unreadable;
+    return *number == kFormatVersion ? BookmarkStoreKind::Readable : BookmarkStoreKind::Newer;
+}
+
 std::optional<size_t> CBookmarks::IndexOf(const BookmarkTag& bookmark) const
 {
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -221,20 +231,46 @@ bool CBookmarks::Toggle(const BookmarkTag& bookmark)
     }
     if (m_entries.size() >= kMaxEntries)
         return false;
-    m_entries.push_back(bookmark);
+    m_changes.push_back({ChangeKind::Add, bookmark});
+    Apply(m_changes.back());
     return true;
 }
 
 void CBookmarks::Remove(size_t index)
 {
-    if (index < m_entries.size())
-        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < m_entries.size()) {
+        m_changes.push_back({ChangeKind::Remove, m_entries[index]});
+        Apply(m_changes.back());
+    }
 }
 
 void CBookmarks::SetNote(size_t index, const std::u16string& note)
 {
-    if (index < m_entries.size())
-        m_entries[index].note = note;
+    if (index < m_entries.size()) {
+        BookmarkTag noted = m_entries[index];
+        noted.note = note;
+        m_changes.push_back({ChangeKind::Note, std::move(noted)});
+        Apply(m_changes.back());
+    }
+}
+
+void CBookmarks::Apply(const ChangeTag& change)
+{
+    const std::optional<size_t> index = IndexOf(change.bookmark);
+    switch (change.kind) {
+    case ChangeKind::Add:
+        if (!index)
+            m_entries.push_back(change.bookmark);
+        break;
+    case ChangeKind::Remove:
+        if (index)
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*index));
+        break;
+    case ChangeKind::Note:
+        if (index)
+            m_entries[*index].note = change.bookmark.note;
+        break;
+    }
 }
 
 std::vector<std::u16string> CBookmarks::ToLines() const
@@ -242,24 +278,43 @@ std::vector<std::u16string> CBookmarks::ToLines() const
     std::vector<std::u16string> lines;
     for (const BookmarkTag& entry : m_entries)
         lines.push_back(BookmarkFields(entry));
+    lines.insert(lines.end(), m_otherLines.begin(), m_otherLines.end());
     return lines;
+}
+
+void CBookmarks::ReadLines(const std::vector<std::u16string>& lines)
+{
+    m_entries.clear();
+    m_otherLines.clear();
+    for (const std::u16string& line : lines) {
+        const auto fields = SplitFields<7>(line);
+        std::optional<BookmarkTag> bookmark;
+        if (fields)
+            bookmark = ParseBookmarkFields(*fields);
+        if (bookmark)
+            m_entries.push_back(std::move(*bookmark));
+        else if (!line.empty())
+            m_otherLines.push_back(line);
+    }
 }
 
 bool CBookmarks::FromLines(int version, const std::vector<std::u16string>& lines)
 {
-    m_entries.clear();
-    if (version != kFormatVersion)
+    m_changes.clear();
+    if (version != kFormatVersion) {
+        m_entries.clear();
+        m_otherLines.clear();
         return false;
-    for (const std::u16string& line : lines) {
-        if (m_entries.size() >= kMaxEntries)
-            break;
-        const auto fields = SplitFields<7>(line);
-        if (!fields)
-            continue;
-        if (std::optional<BookmarkTag> bookmark = ParseBookmarkFields(*fields))
-            m_entries.push_back(std::move(*bookmark));
     }
+    ReadLines(lines);
     return true;
+}
+
+void CBookmarks::MergeStored(const std::vector<std::u16string>& lines)
+{
+    ReadLines(lines);
+    for (const ChangeTag& change : m_changes)
+        Apply(change);
 }
 
 }  // namespace varo

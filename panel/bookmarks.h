@@ -65,11 +65,24 @@ std::u16string LastPlaceLine(const LastPlaceTag& place);
 /// The place of a line LastPlaceLine wrote; none for a line of another shape.
 std::optional<LastPlaceTag> ParseLastPlaceLine(const std::u16string& line);
 
+/// What the version field of a bookmark store says of its lines.
+enum class BookmarkStoreKind {
+    Readable,    // this program's format, or no field (nothing stored yet)
+    Newer,       // a newer program's format
+    Unreadable,  // a field that is no version at all: nobody can tell how to read the lines
+};
+
 class CBookmarks {
 public:
     static constexpr int kFormatVersion = 1;
-    /// The most a list holds; a store that claims more is read up to here.
+    /// The most Toggle lets the list grow to; a store that holds more (the lists of several
+    /// windows merged, or one written by hand) is read and kept whole.
     static constexpr size_t kMaxEntries = 5000;
+
+    /// The kind of store a version field (as text) stands for; only a Readable one is read and
+    /// written, the others are left as they are.
+    ///   u"" => Readable;  u"1" => Readable;  u"2" => Newer;  u"abc" => Unreadable;  u"0" => Unreadable
+    static BookmarkStoreKind StoreKind(std::u16string_view version);
 
     const std::vector<BookmarkTag>& Entries() const { return m_entries; }
     /// The index of the bookmark of the same page; none when there is none.
@@ -82,15 +95,36 @@ public:
 
     /// One line per bookmark, fields separated by tabs: category, title, volume, label, slot
     /// hint, page hint, note; a backslash, tab or line end inside a field is escaped
-    /// (\\ \t \n \r).
+    /// (\\ \t \n \r). The stored lines of another shape follow, as they were read.
     std::vector<std::u16string> ToLines() const;
     /// Replaces the list with the lines of a store of format version; false, leaving the list
     /// empty, for a version this program does not know (a newer program's store, which the
-    /// caller then leaves as it is). A line of another shape is skipped.
+    /// caller then leaves as it is). A line of another shape is kept to be written back, not
+    /// read. The changes made before are forgotten.
     bool FromLines(int version, const std::vector<std::u16string>& lines);
 
+    /// Brings the list up to date with the lines of the store as it is now (another window may
+    /// have written it since), making this list's changes since the last MarkSaved again on
+    /// them: a bookmark added here is added unless the store has its page, one removed here is
+    /// removed, a note set here is set. The store's order stays; what is added here follows.
+    /// Two windows that each merge before they write both keep their changes.
+    void MergeStored(const std::vector<std::u16string>& lines);
+    /// The list went to the store: the changes so far are in it.
+    void MarkSaved() { m_changes.clear(); }
+
 private:
+    enum class ChangeKind { Add, Remove, Note };
+    struct ChangeTag {
+        ChangeKind kind;
+        BookmarkTag bookmark;
+    };
+
+    void ReadLines(const std::vector<std::u16string>& lines);
+    void Apply(const ChangeTag& change);
+
     std::vector<BookmarkTag> m_entries;
+    std::vector<std::u16string> m_otherLines;  // stored lines of another shape, kept as they are
+    std::vector<ChangeTag> m_changes;          // since the last MarkSaved, in order
 };
 
 }  // namespace varo

@@ -156,7 +156,7 @@ private:
     void ShowSortIndicator();
     void ShowResultListMenu(const QPoint& position);
     void LoadHistory();
-    void SaveHistory() const;
+    void SaveHistory();
     void OnTargetRadio(int code);
     varo::EnterTarget EnterTargetOf(const QObject* focus) const;
 
@@ -194,6 +194,7 @@ private:
     // Whether the research views show what the panel lists now.
     bool m_kwicCurrent = true;
     bool m_statisticsCurrent = true;
+    bool m_toldHistoryUnsaved = false;  // that the history could not be saved, until it can
 
     bool m_pagingVisible = false;
     // Set while the panel itself writes the page box, whose own changes are not reactions.

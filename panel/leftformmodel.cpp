@@ -170,6 +170,12 @@ void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vec
 {
     m_keyWords = keywords;
     QueryEngine();
+    // A data file cut short under the search (the engine said so): nothing listed may claim to
+    // answer the query.
+    if (m_index.MappedFileWasCut()) {
+        ClearResults();
+        return;
+    }
     ListResults(scopes);
     AfterSearch(keywords, remember);
     if (m_ports.panelView != nullptr)

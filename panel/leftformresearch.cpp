@@ -6,7 +6,9 @@
 #include "panel/leftform.h"
 
 #include "panel/tabletransfer.h"
+#include "shell/messagebox.h"
 #include "shell/settings.h"
+#include "shell/settingslist.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -24,6 +26,10 @@ namespace {
 
 const QString kHistoryKey = QStringLiteral("Research/SearchHistory");
 const QString kCatalogueOrderKey = QStringLiteral("Research/CatalogueOrder");
+const QString kHistoryUnsavedText = QStringLiteral(
+    "検索の履歴を設定ファイル %1 に保存できませんでした。"
+    "履歴はこの窓を閉じるまで残り、次に保存できたときに保存されます。"
+    "設定ファイルのあるフォルダーに書き込めるか確かめて下さい。");
 
 // A history entry as the drop-down names it: the text and, in brackets, its options.
 QString HistoryText(const varo::SearchHistoryEntryTag& entry)
@@ -256,10 +262,7 @@ void CLeftForm::ApplyHistoryEntry(const varo::SearchHistoryEntryTag& entry)
 void CLeftForm::LoadHistory()
 {
     const auto settings = varo::shell::OpenSettings();
-    std::vector<std::u16string> lines;
-    for (const QString& line : settings->value(kHistoryKey).toStringList())
-        lines.push_back(line.toStdU16String());
-    m_model->m_history.FromLines(lines);
+    m_model->m_history.FromLines(varo::shell::StoredLines(*settings, kHistoryKey));
     if (settings->value(kCatalogueOrderKey, false).toBool())
         m_model->m_resultList.SetCatalogueOrder(true);
     if (m_queryInput != nullptr && m_queryInput->Field() != nullptr) {
@@ -271,10 +274,20 @@ void CLeftForm::LoadHistory()
     }
 }
 
-void CLeftForm::SaveHistory() const
+// The history merged with the store as it is now (another window may have written it since)
+// and written back. A store that cannot be written is told once, not after every search.
+void CLeftForm::SaveHistory()
 {
-    QStringList lines;
-    for (const std::u16string& line : m_model->m_history.ToLines())
-        lines << QString::fromStdU16String(line);
-    varo::shell::OpenSettings()->setValue(kHistoryKey, lines);
+    varo::CSearchHistory& history = m_model->m_history;
+    const auto update = varo::shell::UpdateSettingsLocked([&history](QSettings& settings) {
+        history.MergeStored(varo::shell::StoredLines(settings, kHistoryKey));
+        varo::shell::SetLines(settings, kHistoryKey, history.ToLines());
+        return true;
+    });
+    const bool written = update == varo::shell::SettingsUpdate::Written;
+    if (written)
+        history.MarkSaved();
+    else if (!m_toldHistoryUnsaved)
+        varo::shell::ShowMessageBox(this, kHistoryUnsavedText.arg(varo::shell::SettingsFileName()));
+    m_toldHistoryUnsaved = !written;
 }

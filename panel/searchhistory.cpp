@@ -33,10 +33,27 @@ bool ParseLine(const std::u16string& line, SearchHistoryEntryTag& entry)
 
 void CSearchHistory::Add(const SearchHistoryEntryTag& entry)
 {
+    // Only the last kMaxEntries searches can come first again, however many saves failed.
+    if (m_added.size() == kMaxEntries)
+        m_added.erase(m_added.begin());
+    m_added.push_back(entry);
+    PutFirst(entry);
+}
+
+void CSearchHistory::PutFirst(const SearchHistoryEntryTag& entry)
+{
     m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), entry), m_entries.end());
     m_entries.insert(m_entries.begin(), entry);
     if (m_entries.size() > kMaxEntries)
         m_entries.resize(kMaxEntries);
+}
+
+void CSearchHistory::Clear()
+{
+    m_entries.clear();
+    m_otherLines.clear();
+    m_added.clear();
+    m_cleared = true;
 }
 
 std::vector<std::u16string> CSearchHistory::ToLines() const
@@ -50,18 +67,48 @@ std::vector<std::u16string> CSearchHistory::ToLines() const
         }
         lines.push_back(line + entry.query);
     }
+    lines.insert(lines.end(), m_otherLines.begin(), m_otherLines.end());
     return lines;
+}
+
+void CSearchHistory::ReadLines(const std::vector<std::u16string>& lines)
+{
+    m_entries.clear();
+    m_otherLines.clear();
+    for (const std::u16string& line : lines) {
+        SearchHistoryEntryTag entry;
+        if (!ParseLine(line, entry)) {
+            if (!line.empty())
+                m_otherLines.push_back(line);
+        } else if (m_entries.size() < kMaxEntries &&
+                   std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end()) {
+            m_entries.push_back(entry);
+        }
+    }
 }
 
 void CSearchHistory::FromLines(const std::vector<std::u16string>& lines)
 {
-    m_entries.clear();
-    for (const std::u16string& line : lines) {
-        SearchHistoryEntryTag entry;
-        if (m_entries.size() < kMaxEntries && ParseLine(line, entry) &&
-            std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end())
-            m_entries.push_back(entry);
+    MarkSaved();
+    ReadLines(lines);
+}
+
+void CSearchHistory::MergeStored(const std::vector<std::u16string>& lines)
+{
+    if (m_cleared) {
+        m_entries.clear();
+        m_otherLines.clear();
+    } else {
+        ReadLines(lines);
     }
+    for (const SearchHistoryEntryTag& entry : m_added)
+        PutFirst(entry);
+}
+
+void CSearchHistory::MarkSaved()
+{
+    m_added.clear();
+    m_cleared = false;
 }
 
 }  // namespace varo

@@ -28,16 +28,31 @@ public:
     /// standing twice, and the oldest beyond kMaxEntries drops out.
     void Add(const SearchHistoryEntryTag& entry);
     const std::vector<SearchHistoryEntryTag>& Entries() const { return m_entries; }
-    void Clear() { m_entries.clear(); }
+    /// Empties the history, and the store's with the next save.
+    void Clear();
 
     /// One line per entry, newest first: and/or, variant, target and refine as digits, a tab,
-    /// the query ("0\t1\t0\t0\t君子 小人").
+    /// the query ("0\t1\t0\t0\t君子 小人"); then the stored lines of another shape, as read.
     std::vector<std::u16string> ToLines() const;
-    /// Replaces the entries with those of the lines; a line of another shape is skipped.
+    /// Replaces the entries with those of the lines; a line of another shape is kept to be
+    /// written back, not read. The searches added before are forgotten.
     void FromLines(const std::vector<std::u16string>& lines);
 
+    /// Brings the history up to date with the lines of the store as it is now (another window
+    /// may have written it since): the searches added here since the last MarkSaved go first
+    /// again, on the stored ones (or on none, after a Clear here).
+    void MergeStored(const std::vector<std::u16string>& lines);
+    /// The history went to the store: the searches so far are in it.
+    void MarkSaved();
+
 private:
+    void ReadLines(const std::vector<std::u16string>& lines);
+    void PutFirst(const SearchHistoryEntryTag& entry);
+
     std::vector<SearchHistoryEntryTag> m_entries;
+    std::vector<std::u16string> m_otherLines;    // stored lines of another shape, kept as they are
+    std::vector<SearchHistoryEntryTag> m_added;  // since the last MarkSaved, oldest first
+    bool m_cleared = false;                      // Clear since the last MarkSaved
 };
 
 }  // namespace varo

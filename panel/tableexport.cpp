@@ -9,10 +9,11 @@ namespace varo {
 
 namespace {
 
-// Spreadsheets run a cell that starts with one of these as a formula.
+// Spreadsheets run a cell that starts with one of these as a formula; a leading tab or carriage
+// return is dropped on import and lets what follows run as one.
 bool StartsFormula(std::u16string_view field)
 {
-    return !field.empty() && (field[0] == u'=' || field[0] == u'+' || field[0] == u'-' || field[0] == u'@');
+    return !field.empty() && std::u16string_view(u"=+-@\t\r").find(field[0]) != std::u16string_view::npos;
 }
 
 std::u16string TsvField(std::u16string_view field)

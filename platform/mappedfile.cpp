@@ -2,12 +2,12 @@
 
 #include "platform/memoryfiles.h"
 #include "platform/nativepath.h"
+#include "platform/regularfile.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varo {
@@ -29,19 +29,19 @@ bool MappedFile::Map(const std::u16string& path)
         m_held = true;
         return true;
     }
-    const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(ToNativePath(path), size);
     if (fd < 0)
         return false;
-    struct stat info {};
-    const bool mappable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    void* view =
-        mappable ? mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    const bool mappable = size > 0 && size <= SIZE_MAX;
+    void* view = mappable ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
     // The mapping keeps its own reference to the file; the descriptor is not needed any more.
     ::close(fd);
     if (view == MAP_FAILED)
         return false;
     m_data = static_cast<const uint8_t*>(view);
-    m_size = static_cast<size_t>(info.st_size);
+    m_size = static_cast<size_t>(size);
+    m_watch = WatchMapping(m_data, m_size);
     return true;
 }
 
@@ -60,6 +60,8 @@ void MappedFile::Release(size_t offset, size_t size) const
 
 void MappedFile::Unmap()
 {
+    UnwatchMapping(m_watch);
+    m_watch = -1;
     if (m_data != nullptr && !m_held)
         munmap(const_cast<uint8_t*>(m_data), m_size);
     m_data = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,22 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The folders that exist, for RemovePrivateFoldersNow.
+std::mutex g_foldersLock;
+std::vector<std::string> g_folders;
+
+void Register(const std::string& folder)
+{
+    const std::lock_guard lock(g_foldersLock);
+    g_folders.push_back(folder);
+}
+
+void Unregister(const std::string& folder)
+{
+    const std::lock_guard lock(g_foldersLock);
+    g_folders.erase(std::remove(g_folders.begin(), g_folders.end(), folder), g_folders.end());
+}
+
 bool IsPlainName(std::u16string_view name)
 {
     return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string_view::npos &&
@@ -59,15 +76,27 @@ CPrivateFolder::CPrivateFolder(const std::u16string& parent)
     if (::mkdtemp(pattern.data()) == nullptr)
         return;
     m_path = CCodeConverter::Utf8ToUtf16(pattern);
+    Register(pattern);
 }
 
 CPrivateFolder::~CPrivateFolder()
 {
     if (!IsReady())
         return;
+    Unregister(ToNativePath(m_path));
     for (const std::u16string& name : m_written)
         ::unlink(ToNativePath(FilePath(name)).c_str());
     ::rmdir(ToNativePath(m_path).c_str());
+}
+
+void RemovePrivateFoldersNow()
+{
+    const std::lock_guard lock(g_foldersLock);
+    for (const std::string& folder : g_folders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    g_folders.clear();
 }
 
 std::u16string CPrivateFolder::FilePath(std::u16string_view name) const

@@ -35,4 +35,8 @@ private:
     std::vector<std::u16string> m_written;
 };
 
+/// Removes every private folder that exists now, with what is in it, from any thread: the
+/// process is about to end without its usual cleanup (platform/quitwatchdog.h).
+void RemovePrivateFoldersNow();
+
 }  // namespace varo

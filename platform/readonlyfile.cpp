@@ -2,11 +2,10 @@
 
 #include "platform/memoryfiles.h"
 #include "platform/nativepath.h"
+#include "platform/regularfile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varo {
@@ -27,17 +26,10 @@ bool ReadOnlyFile::Open(const std::u16string& path)
         m_size = held->size;
         return true;
     }
-    const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    m_size = static_cast<uint64_t>(info.st_size);
-    return true;
+    m_fd = OpenRegularFile(ToNativePath(path), m_size);
+    if (m_fd < 0)
+        m_size = 0;
+    return m_fd >= 0;
 }
 
 void ReadOnlyFile::Close()

@@ -17,7 +17,8 @@ public:
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    /// Opens an existing regular file; false for a missing file, a folder or no permission.
+    /// Opens an existing regular file; false for a missing file, a folder, a named pipe, a
+    /// device or no permission. Never waits (a named pipe is refused, not waited on).
     bool Open(const std::u16string& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0 || m_memory != nullptr; }

@@ -60,8 +60,10 @@ CBookmarksDialog::CBookmarksDialog(varo::CBookmarks& bookmarks, std::function<bo
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != kNote)
             return;
-        m_bookmarks.SetNote(static_cast<size_t>(item->row()), item->text().toStdU16String());
-        emit changed();
+        if (const std::optional<size_t> entry = EntryOfRow(item->row())) {
+            m_bookmarks.SetNote(*entry, item->text().toStdU16String());
+            emit changed();
+        }
     });
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
         m_open->setEnabled(SelectedIndex() >= 0);
@@ -73,7 +75,8 @@ CBookmarksDialog::CBookmarksDialog(varo::CBookmarks& bookmarks, std::function<bo
 void CBookmarksDialog::Fill()
 {
     m_filling = true;
-    const auto& entries = m_bookmarks.Entries();
+    m_rows = m_bookmarks.Entries();
+    const auto& entries = m_rows;
     m_table->setRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
         const varo::BookmarkTag& bookmark = entries[static_cast<size_t>(row)];
@@ -107,13 +110,21 @@ int CBookmarksDialog::SelectedIndex() const
     return selected.isEmpty() ? -1 : selected.first()->row();
 }
 
+// The entry a row shows now; none when another window's change, merged in, removed it.
+std::optional<size_t> CBookmarksDialog::EntryOfRow(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return std::nullopt;
+    return m_bookmarks.IndexOf(m_rows[static_cast<size_t>(row)]);
+}
+
 void CBookmarksDialog::OpenSelected()
 {
-    const int index = SelectedIndex();
-    if (index < 0)
+    const std::optional<size_t> entry = EntryOfRow(SelectedIndex());
+    if (!entry)
         return;
     accept();
-    emit openRequested(index);
+    emit openRequested(static_cast<int>(*entry));
 }
 
 void CBookmarksDialog::RemoveSelected()
@@ -121,8 +132,10 @@ void CBookmarksDialog::RemoveSelected()
     const int index = SelectedIndex();
     if (index < 0)
         return;
-    m_bookmarks.Remove(static_cast<size_t>(index));
-    emit changed();
+    if (const std::optional<size_t> entry = EntryOfRow(index)) {
+        m_bookmarks.Remove(*entry);
+        emit changed();
+    }
     Fill();
     if (m_table->rowCount() > 0)
         m_table->selectRow(std::min(index, m_table->rowCount() - 1));

@@ -8,6 +8,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QTableWidget;
 class QPushButton;
@@ -37,8 +39,12 @@ private:
     void OpenSelected();
     void RemoveSelected();
     int SelectedIndex() const;
+    std::optional<size_t> EntryOfRow(int row) const;
 
     varo::CBookmarks& m_bookmarks;
+    // The bookmark of each row as filled: a save while the dialog is open merges in what other
+    // windows stored, which may move the entries, so a row finds its entry by its page.
+    std::vector<varo::BookmarkTag> m_rows;
     std::function<bool(const varo::BookmarkTag&)> m_found;
     QTableWidget* m_table = nullptr;
     QPushButton* m_open = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/bookmarksdialog.h"
 #include "shell/scrolltoolbar.h"
 #include "shell/settings.h"
+#include "shell/settingslist.h"
 #include "shell/splash.h"
 #include "shell/st_splitterwnd.h"
 #include "shell/varo.h"
@@ -99,7 +100,23 @@ const QString kBookmarksFullText =
     QStringLiteral("しおりが多すぎて、これ以上付けられません。要らないしおりを一覧から削除して下さい。");
 const QString kBookmarksNewerText =
     QStringLiteral("しおりは新しい版の varo で保存されているため、この版では読むことも変えることもできません。");
+const QString kBookmarksUnreadableText = QStringLiteral(
+    "しおりの保存データの版（Version）が読めないため、しおりを読むことも変えることもできません。"
+    "設定ファイル %1 の [Bookmarks] の項を確かめて下さい。");
+const QString kBookmarksNotSavedText = QStringLiteral(
+    "しおりの変更を設定ファイル %1 に保存できませんでした。"
+    "変更はこの窓を閉じるまで残り、次に保存できたときに保存されます。"
+    "設定ファイルのあるフォルダーに書き込めるか確かめて下さい。");
 const QString kPanelSection = QStringLiteral("SearchPanel");
+const QString kPageSimplifiedText = QStringLiteral(
+    "この頁は入れ子や表が深すぎるため、書式の一部を省いて表示しています（本文はすべて表示しています）。");
+
+// Why the bookmarks of a store of this kind can be neither read nor changed.
+QString BookmarkStoreRefusal(varo::BookmarkStoreKind kind)
+{
+    return kind == varo::BookmarkStoreKind::Newer ? kBookmarksNewerText
+                                                  : kBookmarksUnreadableText.arg(SettingsFileName());
+}
 
 const QString kNoPrinterMessage = QStringLiteral(
     "印刷できるプリンターがありません。プリンターを設定してから、もう一度印刷して下さい。"
@@ -309,6 +326,8 @@ void CMainFrame::OnCreateClient()
     connect(m_pView, &CVaroView::navigated, this, &CMainFrame::RequestCommandUpdate);
     connect(m_pView, &QTextEdit::selectionChanged, this, &CMainFrame::RequestCommandUpdate);
     connect(m_pView, &CVaroView::zoomChanged, this, &CMainFrame::RequestCommandUpdate);
+    connect(m_pView, &CVaroView::pageSimplified, this,
+            [this] { statusBar()->showMessage(kPageSimplifiedText, kLastPlaceMessageMilliseconds); });
     connect(m_pView, &CVaroView::backRequested, this, [this] { RunCommand(ID_GO_BACK); });
     connect(m_pView, &CVaroView::forwardRequested, this, [this] { RunCommand(ID_GO_FORWARD); });
     m_pView->SetFindAlternatives([this](const std::u16string& what) { return FindAlternatives(what); });
@@ -501,27 +520,39 @@ void CMainFrame::LoadBookmarks()
 {
     auto settings = OpenSettings();
     settings->beginGroup(kBookmarkSection);
-    const int version = settings->value(QStringLiteral("Version"), varo::CBookmarks::kFormatVersion).toInt();
-    std::vector<std::u16string> lines;
-    for (const QString& line : settings->value(QStringLiteral("Entries")).toStringList())
-        lines.push_back(line.toStdU16String());
+    m_bookmarkStore =
+        varo::CBookmarks::StoreKind(settings->value(QStringLiteral("Version")).toString().toStdU16String());
+    // A newer program's bookmarks, or ones of a version nobody can tell, stay as they are.
+    m_bookmarks.FromLines(m_bookmarkStore == varo::BookmarkStoreKind::Readable ? varo::CBookmarks::kFormatVersion : 0,
+                          StoredLines(*settings, QStringLiteral("Entries")));
     settings->endGroup();
-    // A newer program's bookmarks stay in the store as they are.
-    m_bookmarksWritable = m_bookmarks.FromLines(version, lines);
 }
 
-void CMainFrame::SaveBookmarks() const
+// The list merged with the store as it is now (another window may have written it since) and
+// written back; the user is told when the store may not or cannot be written, and the changes
+// then stay for the next save.
+bool CMainFrame::SaveBookmarks()
 {
-    if (!m_bookmarksWritable)
-        return;
-    QStringList lines;
-    for (const std::u16string& line : m_bookmarks.ToLines())
-        lines << QString::fromStdU16String(line);
-    auto settings = OpenSettings();
-    settings->beginGroup(kBookmarkSection);
-    settings->setValue(QStringLiteral("Version"), varo::CBookmarks::kFormatVersion);
-    settings->setValue(QStringLiteral("Entries"), lines);
-    settings->endGroup();
+    const SettingsUpdate update = UpdateSettingsLocked([this](QSettings& settings) {
+        settings.beginGroup(kBookmarkSection);
+        m_bookmarkStore =
+            varo::CBookmarks::StoreKind(settings.value(QStringLiteral("Version")).toString().toStdU16String());
+        const bool readable = m_bookmarkStore == varo::BookmarkStoreKind::Readable;
+        if (readable) {
+            m_bookmarks.MergeStored(StoredLines(settings, QStringLiteral("Entries")));
+            settings.setValue(QStringLiteral("Version"), varo::CBookmarks::kFormatVersion);
+            SetLines(settings, QStringLiteral("Entries"), m_bookmarks.ToLines());
+        }
+        settings.endGroup();
+        return readable;
+    });
+    if (update == SettingsUpdate::Written) {
+        m_bookmarks.MarkSaved();
+        return true;
+    }
+    ShowMessageBox(this, update == SettingsUpdate::Refused ? BookmarkStoreRefusal(m_bookmarkStore)
+                                                           : kBookmarksNotSavedText.arg(SettingsFileName()));
+    return false;
 }
 
 void CMainFrame::OnToggleBookmark()
@@ -529,8 +560,8 @@ void CMainFrame::OnToggleBookmark()
     const std::optional<varo::BookmarkTag> shown = ShownBookmark();
     if (!shown)
         return;
-    if (!m_bookmarksWritable) {
-        ShowMessageBox(this, kBookmarksNewerText);
+    if (m_bookmarkStore != varo::BookmarkStoreKind::Readable) {
+        ShowMessageBox(this, BookmarkStoreRefusal(m_bookmarkStore));
         return;
     }
     const bool wasThere = m_bookmarks.IndexOf(*shown).has_value();
@@ -539,14 +570,14 @@ void CMainFrame::OnToggleBookmark()
         ShowMessageBox(this, kBookmarksFullText);
         return;
     }
-    SaveBookmarks();
-    statusBar()->showMessage(added ? kBookmarkAddedText : kBookmarkRemovedText, kStatusMessageMilliseconds);
+    if (SaveBookmarks())
+        statusBar()->showMessage(added ? kBookmarkAddedText : kBookmarkRemovedText, kStatusMessageMilliseconds);
 }
 
 void CMainFrame::OnBookmarkList()
 {
-    if (!m_bookmarksWritable) {
-        ShowMessageBox(this, kBookmarksNewerText);
+    if (m_bookmarkStore != varo::BookmarkStoreKind::Readable) {
+        ShowMessageBox(this, BookmarkStoreRefusal(m_bookmarkStore));
         return;
     }
     const varo::CCatalogue& catalogue = m_pLeftForm->Model().m_catalogue;

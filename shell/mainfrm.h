@@ -99,7 +99,7 @@ private:
     void LoadBookmarks();
     void ReopenLastSearch();
     void ReopenLastPlace(const QString& line);
-    void SaveBookmarks() const;
+    bool SaveBookmarks();
     void OnToggleBookmark();
     void OnBookmarkList();
     void OnPrintSetup();
@@ -129,7 +129,7 @@ private:
     // 前回の続きから開く: the last page and search come back at start.
     bool m_reopen = true;
     // False when the store holds a newer program's bookmarks, which are left as they are.
-    bool m_bookmarksWritable = true;
+    varo::BookmarkStoreKind m_bookmarkStore = varo::BookmarkStoreKind::Readable;
     // The shown page's bookmark, for the page record it was worked out for.
     mutable std::optional<uint32_t> m_bookmarkPage;
     mutable std::optional<varo::BookmarkTag> m_shownBookmark;

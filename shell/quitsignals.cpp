@@ -1,5 +1,7 @@
 #include "shell/quitsignals.h"
 
+#include "platform/quitwatchdog.h"
+
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -18,12 +20,19 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // The pipe between the handler and the event loop: [0] is read, [1] written.
 int g_pipe[2] = {-1, -1};
 
+// Long enough for the event loop to take the signal between two pieces of work, and for an
+// ordinary shutdown to begin.
+constexpr std::chrono::seconds kQuitGrace{5};
+
 extern "C" void OnQuitSignal(int signal)
 {
     const int savedErrno = errno;
     const char number = static_cast<char>(signal);
     // A full pipe already holds a request to quit; losing this one changes nothing.
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
+    // Should the event loop be held (a page that takes long to lay out), the watchdog ends
+    // the program after the grace time, the page files removed.
+    varo::NoteQuitSignal(signal);
     errno = savedErrno;
 }
 
@@ -35,6 +44,7 @@ CQuitSignals::CQuitSignals(QObject* parent) : QObject(parent)
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
+    varo::StartQuitWatchdog(kQuitGrace);
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CQuitSignals::ReadSignals);
     struct sigaction action {};
@@ -65,8 +75,10 @@ void CQuitSignals::ReadSignals()
         if (count > 0 && m_received == 0)
             m_received = numbers[0];
     }
-    if (m_received != 0)
+    if (m_received != 0) {
+        varo::QuitSignalTaken();
         emit quitRequested();
+    }
 }
 
 void CQuitSignals::EndBySignal(int signal)

@@ -3,7 +3,9 @@
 // with a signal (SIGTERM at log-out, SIGHUP when its terminal goes, SIGINT for Ctrl+C): the main
 // window is taken down as on 終了, so the page files and their private folder are removed and
 // the splitter layout is saved. A signal handler may do next to nothing, so it only writes the
-// signal's number into a pipe; the event loop reads it and asks the program to quit.
+// signal's number into a pipe; the event loop reads it and asks the program to quit. Should the
+// loop be held past a grace time, a watchdog removes the page files and ends the program by the
+// signal instead (platform/quitwatchdog.h).
 
 #include <QObject>
 

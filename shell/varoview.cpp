@@ -3,6 +3,7 @@
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
+#include "store/markupbounds.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -171,7 +172,12 @@ void CVaroView::Load(const QString& path)
         varo::shell::ShowMessageBox(this, kUnreadablePageText.arg(path));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray stored = file.readAll();
+    // Pages are untrusted: the view is given only the markup it can lay out in reasonable time,
+    // whatever the page's nesting (store/markupbounds.h).
+    size_t left = 0;
+    const std::string bounded = varo::BoundMarkup({stored.constData(), static_cast<size_t>(stored.size())}, {}, &left);
+    const QByteArray bytes = left == 0 ? stored : QByteArray::fromStdString(bounded);
     // The page names its charset (UTF-8); a page without one is taken as UTF-8 too.
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     if (!decoder.isValid())
@@ -181,6 +187,8 @@ void CVaroView::Load(const QString& path)
     setHtml(html);
     LetTablesGrow(document()->rootFrame());
     LetColumnsShareTheWidth(document()->rootFrame());
+    if (left > 0)
+        emit pageSimplified();
 }
 
 QVariant CVaroView::loadResource(int type, const QUrl& name)

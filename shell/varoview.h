@@ -120,6 +120,9 @@ public:
 signals:
     /// A navigation has been carried out (the blank state included).
     void navigated(const QString& location);
+    /// The page shown was given with part of its markup left out: it nests or holds more than
+    /// the view lays out in reasonable time (store/markupbounds.h). Its text is all there.
+    void pageSimplified();
     void zoomChanged(int percent);
     void backRequested();
     void forwardRequested();

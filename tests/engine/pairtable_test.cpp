@@ -220,7 +220,24 @@ TEST(PairTable, gapFilePairsCharactersOneApart)
     EXPECT_TRUE(PairTable().Attach(Bytes(neighbours), fingerprint, 0));
 }
 
-enum class Damage { None, Truncated, Empty, HeaderByte, RowTableByte, RowByte, NewerVersion, Stale, Sparse };
+enum class Damage {
+    None,
+    Truncated,
+    Empty,
+    HeaderByte,
+    RowTableByte,
+    RowByte,
+    NewerVersion,
+    Stale,
+    Sparse,
+    // Forged with a matching table hash:
+    RowsClaimSparseFile,   // rows claiming a sparse 16 GiB file whose size field matches it
+    RowsClaimTheFile,      // rows claiming all of a file within the size bound
+    OverlappingRows,       // two first slots sharing one row
+    RowsOutOfOrder,        // two rows traded places
+    MoreEntriesThanSlots,  // a row of 100,001 entries
+    ListsBeyondEntries,    // more list bytes than the row's entries can have
+};
 
 struct DamageCase {
     const char* name;
@@ -243,6 +260,124 @@ size_t FirstRowOffset(const std::string& file)
     return table < file.size() ? static_cast<size_t>(LoadU64(file, table + 8)) : 0;
 }
 
+void StoreU64(std::string& file, size_t offset, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        file[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void StoreU32(std::string& file, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A pair file's parts, to be changed and put together again with the hash of its header and
+// row table matching, as a forger would.
+struct PairFileParts {
+    std::string head;   // the header and the rows
+    std::string table;  // the row table: 32 bytes a record
+    uint64_t size = 0;  // the file's size: more than head and table makes a sparse gap between
+
+    explicit PairFileParts(const std::string& file)
+        : head(file.substr(0, static_cast<size_t>(LoadU64(file, 56)))),
+          table(file.substr(static_cast<size_t>(LoadU64(file, 56)))), size(file.size())
+    {}
+    size_t Records() const { return table.size() / kPairRowRecordSize; }
+    // A record's field at offset inside it (4 entries, 8 row offset, 16 list bytes).
+    uint64_t Field(size_t record, size_t offset) const
+    {
+        return offset == 8 ? LoadU64(table, record * kPairRowRecordSize + 8)
+                           : LoadU64(table, record * kPairRowRecordSize + offset) & 0xFFFFFFFF;
+    }
+    void SetField(size_t record, size_t offset, uint64_t value)
+    {
+        if (offset == 8)
+            StoreU64(table, record * kPairRowRecordSize + offset, value);
+        else
+            StoreU32(table, record * kPairRowRecordSize + offset, static_cast<uint32_t>(value));
+    }
+
+    // Keeps the first records only (a slot without a record has no pairs: the file then claims
+    // that the others' phrases are absent, which only cases refused at open may do).
+    void KeepRecords(size_t count) { table.resize(count * kPairRowRecordSize); }
+
+    // Writes the file with its size field, table offset, row count and table hash made to match.
+    void Write(const fs::path& path)
+    {
+        StoreU64(head, 16, size);
+        StoreU64(head, 56, size - table.size());
+        StoreU32(head, 64, static_cast<uint32_t>(Records()));
+        const auto* headBytes = reinterpret_cast<const uint8_t*>(head.data());
+        const auto* tableBytes = reinterpret_cast<const uint8_t*>(table.data());
+        StoreU64(head, 72, PairFileHash(tableBytes, table.size(), PairFileHash(headBytes, 72)));
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+        out.seekp(static_cast<std::streamoff>(size - table.size()));
+        out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    }
+};
+
+constexpr size_t kEntries = 4;
+constexpr size_t kRowOffset = 8;
+constexpr size_t kListBytes = 16;
+
+// The sound file forged as the case asks; false when the case is not a forged one.
+bool Forge(const std::string& sound, Damage damage, const fs::path& path)
+{
+    PairFileParts parts(sound);
+    const size_t last = parts.Records() - 1;
+    switch (damage) {
+    case Damage::RowsClaimSparseFile:
+    case Damage::RowsClaimTheFile: {
+        // Every row moved to claim an equal share of the file, one after the other, each with
+        // 1,000 entries and up to 4 GiB of lists (the largest rare limit lets an entry's list
+        // take 5 MB): their hashes fail when they are read, so they prove nothing.
+        StoreU32(parts.head, 12, kMaxRareLimit);
+        parts.size = damage == Damage::RowsClaimSparseFile ? uint64_t{16} << 30 : uint64_t{5} << 20;
+        const uint64_t share = (parts.size - parts.table.size() - kPairHeaderSize) / parts.Records();
+        for (size_t record = 0; record < parts.Records(); ++record) {
+            parts.SetField(record, kEntries, 1000);
+            parts.SetField(record, kRowOffset, kPairHeaderSize + record * share);
+            parts.SetField(record, kListBytes, std::min<uint64_t>(share - 8000, UINT32_MAX));
+        }
+        break;
+    }
+    case Damage::OverlappingRows:
+        for (const size_t field : {kEntries, kRowOffset, kListBytes, size_t{24}})
+            parts.SetField(last, field, parts.Field(last - 1, field));
+        break;
+    case Damage::RowsOutOfOrder:
+        for (const size_t field : {kEntries, kRowOffset, kListBytes, size_t{24}}) {
+            const uint64_t first = parts.Field(0, field);
+            parts.SetField(0, field, parts.Field(last, field));
+            parts.SetField(last, field, first);
+        }
+        break;
+    case Damage::MoreEntriesThanSlots:
+        parts.KeepRecords(1);
+        parts.head.resize(kPairHeaderSize + 8 * 100001);
+        parts.size = parts.head.size() + parts.table.size();
+        parts.SetField(0, kEntries, 100001);
+        parts.SetField(0, kRowOffset, kPairHeaderSize);
+        parts.SetField(0, kListBytes, 0);
+        break;
+    case Damage::ListsBeyondEntries:
+        // One entry can have one list of at most 999 pages (the rare limit less one): 4,998
+        // bytes with its count.
+        parts.KeepRecords(1);
+        parts.head.resize(kPairHeaderSize + 8 + 5000);
+        parts.size = parts.head.size() + parts.table.size();
+        parts.SetField(0, kEntries, 1);
+        parts.SetField(0, kRowOffset, kPairHeaderSize);
+        parts.SetField(0, kListBytes, 5000);
+        break;
+    default: return false;
+    }
+    parts.Write(path);
+    return true;
+}
+
 // Every way a pair file can fail to belong or to be sound leaves the answers as the streams
 // give them: the file is not taken, or its damaged row proves nothing.
 TEST(PairTable, damagedOrStaleFileIsLeftAside)
@@ -257,6 +392,12 @@ TEST(PairTable, damagedOrStaleFileIsLeftAside)
         {"newer version", Damage::NewerVersion, false},
         {"stale (of another index)", Damage::Stale, false},
         {"sparse, a terabyte", Damage::Sparse, false},
+        {"rows claiming a sparse 16 GiB file", Damage::RowsClaimSparseFile, false},
+        {"rows claiming a file within the bound", Damage::RowsClaimTheFile, true},
+        {"two slots sharing a row", Damage::OverlappingRows, false},
+        {"rows out of order", Damage::RowsOutOfOrder, false},
+        {"more entries than slots", Damage::MoreEntriesThanSlots, false},
+        {"lists beyond the entries", Damage::ListsBeyondEntries, false},
     };
     Random random(99);
     const std::vector<std::u32string> texts = RandomTexts(random, 60);
@@ -296,8 +437,11 @@ TEST(PairTable, damagedOrStaleFileIsLeftAside)
         case Damage::NewerVersion: bytes[8] = 2; break;
         case Damage::Stale: bytes = stale; break;
         case Damage::Sparse: break;
+        default: break;
         }
-        ASSERT_TRUE(writer::WriteFileBytes(pairPath, bytes));
+        if (!Forge(sound, c.damage, pairPath)) {
+            ASSERT_TRUE(writer::WriteFileBytes(pairPath, bytes));
+        }
         if (c.damage == Damage::Sparse) {
             std::error_code error;
             fs::resize_file(pairPath, uint64_t{1} << 40, error);

@@ -75,18 +75,23 @@ TEST(VariantTable, findVariantSlot_firstGroupWins)
     EXPECT_EQ(index.GetVariants(u'\x5E72'), (std::vector<uint32_t>{0x5E72, 0x4E7E}));
 }
 
-TEST(VariantTable, groupsPastLastSlot_areNotSearchedAsGroups)
+// Groups past the last slot of the index files can be neither searched nor highlighted: they
+// are not read, and the index says that the table was cut.
+TEST(VariantTable, groupsPastLastSlot_areNotRead)
 {
     test::TempDir dir;
-    std::string text;
+    std::string usable;
+    std::string beyond;
     for (uint32_t g = 0; g < kMaxVariantGroups + 2; ++g) {
         char line[32];
         snprintf(line, sizeof line, "%X,%X\n", 0x10000 + 2 * g, 0x10001 + 2 * g);
-        text += line;
+        (g < kMaxVariantGroups ? usable : beyond) += line;
     }
-    ASSERT_TRUE(writer::WriteFileBytes(dir.Path() / "yitizi.txt", text));
+    ASSERT_TRUE(writer::WriteFileBytes(dir.Path() / "yitizi.txt", usable + beyond));
     CIndex index;
     index.LoadVariantTable(dir.Folder());
+    EXPECT_EQ(index.m_variantGroups.size(), kMaxVariantGroups);
+    EXPECT_TRUE(index.VariantTableCut());
     uint32_t slot = 0;
     ASSERT_TRUE(index.FindVariantSlot(0x10000 + 2 * (kMaxVariantGroups - 1), slot));
     EXPECT_EQ(slot, SLOT_COUNT - 1);
@@ -94,6 +99,34 @@ TEST(VariantTable, groupsPastLastSlot_areNotSearchedAsGroups)
     EXPECT_FALSE(index.FindVariantSlot(0x10000 + 2 * kMaxVariantGroups, slot));
     EXPECT_FALSE(index.FindVariantSlot(0x10001 + 2 * (kMaxVariantGroups + 1), slot));
     EXPECT_EQ(slot, 0u);
+    EXPECT_EQ(index.GetVariants(0x10000 + 2 * kMaxVariantGroups),
+              std::vector<uint32_t>{0x10000 + 2 * kMaxVariantGroups});
+
+    ASSERT_TRUE(writer::WriteFileBytes(dir.Path() / "yitizi.txt", usable + "\n\n"));
+    index.LoadVariantTable(dir.Folder());
+    EXPECT_EQ(index.m_variantGroups.size(), kMaxVariantGroups);
+    EXPECT_FALSE(index.VariantTableCut());
+}
+
+// A table grown to gigabytes (a sparse file) is read up to its bound only: the whole lines
+// before it count, the rest is left unread.
+TEST(VariantTable, hugeFile_readsItsFirstMegabyteOnly)
+{
+    test::TempDir dir;
+    const std::filesystem::path table = dir.Path() / "yitizi.txt";
+    ASSERT_TRUE(writer::WriteFileBytes(table, "4E7E,5E72\n842C,4E07"));
+    CIndex index;
+    for (const uint64_t size : {kMaxVariantTableBytes, kMaxVariantTableBytes + 1, uint64_t{4} << 30}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(table, size);
+        index.LoadVariantTable(dir.Folder());
+        // Within the bound the NULs after the text make the last line a field that reads 0x842C;
+        // beyond it the cut falls after the first line.
+        const bool cut = size > kMaxVariantTableBytes;
+        EXPECT_EQ(index.VariantTableCut(), cut);
+        EXPECT_EQ(index.m_variantGroups.size(), cut ? 1u : 2u);
+        EXPECT_EQ(index.m_variantGroups.at(0), (std::vector<uint32_t>{0x4E7E, 0x5E72}));
+    }
 }
 
 // The lookup maps must answer exactly like a walk over the groups in order.

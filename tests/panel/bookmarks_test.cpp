@@ -1,6 +1,7 @@
 // Bookmarks: named by what survives a rebuild of the collection, kept as versioned lines, and
 // told when the collection no longer has their page.
 #include "panel/bookmarks.h"
+#include "panel/paneltext.h"
 #include "tests/panel/panelfixture_model.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using test::VolumeSpec;
 
 constexpr uint32_t kWeiZheng2 = 21;  // 爲政, label 2
 
-TEST(Bookmarks, linesKeepEveryFieldAndSkipLinesOfAnotherShape)
+TEST(Bookmarks, linesKeepEveryFieldAndWriteBackLinesOfAnotherShape)
 {
     CBookmarks bookmarks;
     const BookmarkTag odd{u"經\\部", u"論\t語", u"爲政", 2, 4, 4000000000u, u"note\nwith\\tab\there"};
@@ -33,10 +34,86 @@ TEST(Bookmarks, linesKeepEveryFieldAndSkipLinesOfAnotherShape)
     EXPECT_EQ(back.note, odd.note);
     EXPECT_EQ(back.pageHint, odd.pageHint);
     EXPECT_EQ(read.Entries()[1].note, u"note\textra");
+    // What cannot be read is written back as it was, after the bookmarks.
+    const std::vector<std::u16string> written = read.ToLines();
+    EXPECT_EQ(
+        std::vector<std::u16string>(written.begin() + 3, written.end()),
+        (std::vector<std::u16string>{u"a\tb\tc\t1\t2\t3", u"a\tb\tc\tx\t2\t3\t", u"a\tb\tc\t1\t2\t4294967296\t"}));
 
     // A store of a format this program does not know is not read.
     EXPECT_FALSE(read.FromLines(CBookmarks::kFormatVersion + 1, lines));
     EXPECT_TRUE(read.Entries().empty());
+}
+
+TEST(Bookmarks, storeKindFromTheVersionField)
+{
+    const std::pair<std::u16string, BookmarkStoreKind> cases[] = {
+        {u"", BookmarkStoreKind::Readable},      {u"1", BookmarkStoreKind::Readable},
+        {u"2", BookmarkStoreKind::Newer},        {u"4294967295", BookmarkStoreKind::Newer},
+        {u"abc", BookmarkStoreKind::Unreadable}, {u"0", BookmarkStoreKind::Unreadable},
+        {u"-1", BookmarkStoreKind::Unreadable},  {u"1.5", BookmarkStoreKind::Unreadable},
+        {u" 1", BookmarkStoreKind::Unreadable},  {u"99999999999", BookmarkStoreKind::Unreadable},
+    };
+    for (const auto& [version, kind] : cases)
+        EXPECT_EQ(CBookmarks::StoreKind(version), kind) << CCodeConverter::Utf16ToUtf8(version);
+}
+
+// Two windows over one store, each merging with what is stored before it writes: every change
+// of either survives, and a failed write loses nothing of the next one.
+TEST(Bookmarks, twoWindowsMergingBeforeEachWrite_keepEachOthersChanges)
+{
+    const BookmarkTag x{u"經部", u"論語", u"學而", 1, 3, 0, u""};
+    const BookmarkTag y{u"經部", u"論語", u"爲政", 2, 4, 21, u""};
+    const BookmarkTag z{u"史部", u"史記", u"", 7, 8, 25, u""};
+    std::vector<std::u16string> store = {u"an odd line"};
+    const auto save = [&store](CBookmarks& window) {
+        window.MergeStored(store);
+        store = window.ToLines();
+        window.MarkSaved();
+    };
+    const auto pages = [](const CBookmarks& window) {
+        std::vector<uint32_t> labels;
+        for (const BookmarkTag& entry : window.Entries())
+            labels.push_back(entry.label);
+        return labels;
+    };
+    CBookmarks a;
+    CBookmarks b;
+    ASSERT_TRUE(a.FromLines(CBookmarks::kFormatVersion, store));
+    ASSERT_TRUE(b.FromLines(CBookmarks::kFormatVersion, store));
+
+    ASSERT_TRUE(a.Toggle(x));
+    save(a);
+    ASSERT_TRUE(b.Toggle(y));
+    save(b);
+    EXPECT_EQ(pages(b), (std::vector<uint32_t>{1, 2}));
+
+    a.SetNote(0, u"學而の初め");
+    save(a);
+    b.Remove(0);  // x, with the note a wrote meanwhile
+    ASSERT_TRUE(b.Toggle(z));
+    b.MergeStored(store);  // a write that failed: the changes stay to be made again
+    save(b);
+    save(a);
+    EXPECT_EQ(pages(a), (std::vector<uint32_t>{2, 7}));
+    EXPECT_EQ(store.back(), u"an odd line");
+    CBookmarks read;
+    ASSERT_TRUE(read.FromLines(CBookmarks::kFormatVersion, store));
+    EXPECT_EQ(pages(read), (std::vector<uint32_t>{2, 7}));
+}
+
+// More bookmarks than Toggle adds are read and written whole; adding to such a list is refused.
+TEST(Bookmarks, storeOfMoreThanTheLimit_isKeptWhole)
+{
+    CBookmarks big;
+    std::vector<std::u16string> lines;
+    for (uint32_t label = 1; label <= CBookmarks::kMaxEntries + 500; ++label)
+        lines.push_back(u"經部\t論語\t學而\t" + DecimalText(label) + u"\t3\t0\t");
+    ASSERT_TRUE(big.FromLines(CBookmarks::kFormatVersion, lines));
+    EXPECT_EQ(big.Entries().size(), lines.size());
+    EXPECT_FALSE(big.Toggle({u"史部", u"史記", u"", 7, 8, 25, u""}));
+    big.MergeStored(lines);
+    EXPECT_EQ(big.ToLines(), lines);
 }
 
 TEST(Bookmarks, toggleAddsAndRemovesThePageWhateverItsNote)

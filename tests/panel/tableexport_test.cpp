@@ -23,6 +23,9 @@ TEST(TableExport, fieldsCannotSplitRowsOrRunFormulas)
         {u"=SUM(A1)", "'=SUM(A1)", "'=SUM(A1)"},
         {u"-1+2", "'-1+2", "'-1+2"},
         {u"@cmd", "'@cmd", "'@cmd"},
+        // A spreadsheet drops a leading tab or carriage return and reads on as a formula.
+        {u"\t=1+2", "'\\t=1+2", "'\t=1+2"},
+        {u"\r=1+2", "'\\r=1+2", "\"'\r=1+2\""},
         {u"", "", ""},
     };
     for (const Case& c : cases) {
@@ -70,7 +73,7 @@ TEST(SearchHistory, newestFirstWithoutRepeatsAndAtMostFifty)
     EXPECT_EQ(std::count(entries.begin(), entries.end(), entries[1]), 1);
 }
 
-TEST(SearchHistory, linesForTheSettingsStore_comeBackAndSkipOtherShapes)
+TEST(SearchHistory, linesForTheSettingsStore_comeBackAndKeepOtherShapes)
 {
     CSearchHistory history;
     history.Add({u"君子　小人", 0, 1, 2, false});
@@ -85,6 +88,45 @@ TEST(SearchHistory, linesForTheSettingsStore_comeBackAndSkipOtherShapes)
         stored.insert(stored.begin() + 1, bad);
     restored.FromLines(stored);
     EXPECT_EQ(restored.Entries(), history.Entries());
+    // The lines it could not read go back to the store after its own.
+    const std::vector<std::u16string> written = restored.ToLines();
+    EXPECT_EQ(std::vector<std::u16string>(written.begin() + 2, written.end()),
+              (std::vector<std::u16string>{u"0\t1\t0\t0\ta\tb", u"x", u"0 1 0 0 詩", u"0\t1\t3\t0\t詩",
+                                           u"2\t1\t0\t0\t詩", u"0\t1\t0\t0\t"}));
+}
+
+// Two windows over one store, each merging with what is stored before it writes: the searches
+// of both are kept, newest of each window first; a clear in one window clears what was stored.
+TEST(SearchHistory, twoWindowsMergingBeforeEachWrite_keepBothWindowsSearches)
+{
+    std::vector<std::u16string> store;
+    const auto save = [&store](CSearchHistory& window) {
+        window.MergeStored(store);
+        store = window.ToLines();
+        window.MarkSaved();
+    };
+    const auto queries = [](const CSearchHistory& window) {
+        std::vector<std::u16string> texts;
+        for (const SearchHistoryEntryTag& entry : window.Entries())
+            texts.push_back(entry.query);
+        return texts;
+    };
+    CSearchHistory a;
+    CSearchHistory b;
+    a.Add({u"詩", 0, 1, 0, false});
+    save(a);
+    b.Add({u"書", 0, 1, 0, false});
+    b.Add({u"易", 0, 1, 0, false});
+    save(b);
+    a.Add({u"禮", 0, 1, 0, false});
+    save(a);
+    EXPECT_EQ(queries(a), (std::vector<std::u16string>{u"禮", u"易", u"書", u"詩"}));
+
+    b.Clear();
+    b.Add({u"春秋", 0, 1, 0, false});
+    save(b);
+    save(a);
+    EXPECT_EQ(queries(a), std::vector<std::u16string>{u"春秋"});
 }
 
 }  // namespace

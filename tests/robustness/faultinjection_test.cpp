@@ -5,6 +5,7 @@
 // no crash, no false result, no page shown other than as stored, nothing written into the data
 // folder and no page file left behind.
 #include "tests/panel/panelfixture_model.h"
+#include "tools/writer/pairfilewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,19 @@ constexpr int kXueEr = 3;     // its first volume 學而
 const writer::VariantGroups kGroups = {{0x8A69, 0x8BD7}};  // 詩 诗
 
 // The panel tests' collection with a variant table, so that the variant option has a group to
-// search. Returns the stored page texts in record order.
+// search, and the pair files of every index. Returns the stored page texts in record order.
 std::vector<std::string> WriteVariantCollection(const fs::path& folder, const std::vector<VolumeSpec>& volumes)
 {
     EXPECT_EQ(test::WriteVolumes(folder, volumes, kGroups), "");
+    for (int kind : {INDEX_FULL_TEXT, INDEX_ANNOTATIONS, INDEX_MAIN_TEXT})
+        for (uint32_t gap = 0; gap <= kMaxPairGap; ++gap) {
+            writer::PairFileOptions options;
+            options.gap = gap;
+            EXPECT_EQ(writer::WritePairFile(folder / writer::IndexHeaderName("Index", kind),
+                                            folder / writer::PostingFileName("Index", kind),
+                                            folder / writer::PairFileName("Index", kind, gap), options),
+                      "");
+        }
     std::vector<std::string> stored;
     for (const writer::PageInput& page : test::VolumePages(volumes))
         stored.push_back(page.html);
@@ -78,8 +88,9 @@ void PutWord(std::string& bytes, size_t offset, uint32_t value)
 
 // GrowTo makes the file a sparse one of the given size (no disk used), its own bytes first.
 // LyingLength makes the first page record claim the last 4 GiB - 1 bytes of a content file grown
-// as large.
-enum class Fault { Missing, Empty, CutAt, Unreadable, GrowTo, LyingLength };
+// as large. NamedPipe puts a named pipe without a writer in the file's place, which an open that
+// waits for a writer would hang on.
+enum class Fault { Missing, Empty, CutAt, Unreadable, GrowTo, LyingLength, NamedPipe };
 
 struct Case {
     const char* name;
@@ -157,6 +168,27 @@ const Case kCases[] = {
     {"variantTableEmpty", "yitizi.txt", Fault::Empty, 0, {}},
     {"variantTableCutInALine", "yitizi.txt", Fault::CutAt, 6, {}},
     {"variantTableUnreadable", "yitizi.txt", Fault::Unreadable, 0, {}},
+    // A named pipe is refused at once, as a missing file is.
+    {"cataloguePipe", "zlq.dir", Fault::NamedPipe, 0, NoCatalogue()},
+    {"listFilePipe", "Index-fl.h", Fault::NamedPipe, 0, Repeat(kOpenFailed, 4)},
+    {"contentFilePipe", "Index-fl.cnt", Fault::NamedPipe, 0, Repeat(kOpenFailed, 4)},
+    {"fullTextHeaderPipe", "Index-idx.h", Fault::NamedPipe, 0, Repeat(kOpenFailed, 2)},
+    {"fullTextPostingsPipe", "Index-idx.m", Fault::NamedPipe, 0, Repeat(kOpenFailed, 2)},
+    {"mainTextHeaderPipe", "Index_content-idx.h", Fault::NamedPipe, 0, {kOpenFailed}},
+    {"annotationPostingsPipe", "Index_desc-idx.m", Fault::NamedPipe, 0, {kOpenFailed}},
+    {"pairFilePipe", "Index-idx.pairs", Fault::NamedPipe, 0, {}},
+    {"gapPairFilePipe", "Index_content-idx.gappairs", Fault::NamedPipe, 0, {}},
+    {"variantTablePipe", "yitizi.txt", Fault::NamedPipe, 0, {}},
+};
+
+// Ends the test process if a session outlives its time: a file that makes the program wait
+// for ever fails the test instead of hanging the run.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 };
 
 // A collection in its own data folder, a temporary folder for the panel's page files and a
@@ -316,6 +348,10 @@ TEST_P(DamagedFile, sessionShowsTheSystemsMessagesOnly)
             GTEST_SKIP() << "permissions do not stop reads here (running as root)";
         break;
     case Fault::GrowTo: fs::resize_file(file, c.cut); break;
+    case Fault::NamedPipe:
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
     case Fault::LyingLength: {
         std::string list = test::ReadFileBytes(file);
         PutWord(list, kListHeaderSize + kDefaultNameSize, 0xFFFFFFFF);
@@ -326,6 +362,7 @@ TEST_P(DamagedFile, sessionShowsTheSystemsMessagesOnly)
     }
     }
     const auto before = Listing(session.Data());
+    const HangGuard guard(60);
     session.Run();
     EXPECT_EQ(session.Ports().messages, c.messages);
     EXPECT_EQ(Listing(session.Data()), before) << "the data folder changed";
@@ -361,6 +398,58 @@ TEST(FaultInjection, postingChainThatCycles_endsEverySearch)
     // The one volume has no neighbours to move to.
     EXPECT_EQ(session.Ports().messages, (std::vector<std::u16string>{kLastVolumeMessage, kFirstVolumeMessage}));
     EXPECT_FALSE(session.Ports().summary.empty());
+}
+
+// A variant table grown to 4 GiB: its whole lines within the bound are read, and the user
+// hears once, not at every opening of an index, that the rest was left unread.
+TEST(FaultInjection, hugeVariantTable_isReadUpToItsBoundAndSaysSoOnce)
+{
+    Session session;
+    const fs::path table = session.Data() / "yitizi.txt";
+    fs::resize_file(table, uint64_t{4} << 30);
+    session.Run();
+    EXPECT_EQ(session.Ports().messages,
+              std::vector<std::u16string>{VariantTableCutMessage(CCodeConverter::Utf8ToUtf16(table.string()))});
+}
+
+// A data file cut short in place while the panel has it mapped (another program copied a shorter
+// file over it): the search that meets the lost pages says that the data did not open, where the
+// program used to end by SIGBUS, and the panel leaves nothing behind when it goes.
+TEST(FaultInjection, fileCutWhileMapped_isToldAndLeavesNothingBehind)
+{
+    for (const char* name : {"Index-idx.m", "Index-idx.h", "Index-idx.pairs"}) {
+        SCOPED_TRACE(name);
+        test::PanelRig rig;
+        for (uint32_t gap = 0; gap <= kMaxPairGap; ++gap) {
+            writer::PairFileOptions options;
+            options.gap = gap;
+            ASSERT_EQ(writer::WritePairFile(rig.dir.Path() / "Index-idx.h", rig.dir.Path() / "Index-idx.m",
+                                            rig.dir.Path() / writer::PairFileName("Index", INDEX_FULL_TEXT, gap),
+                                            options),
+                      "");
+        }
+        CLeftFormModel& panel = rig.Start();
+        ASSERT_TRUE(panel.m_index.HasPairTable());
+        panel.OnContentsSelect(kJingBu);
+        rig.ports.Type(u"詩云");
+        panel.RunSearch();
+        panel.OnResultSelected(0);
+        ASSERT_FALSE(rig.ports.navigations.empty());
+        ASSERT_TRUE(rig.ports.messages.empty());
+
+        fs::resize_file(rig.dir.Path() / name, 0);
+        for (const char16_t* query : {u"詩經 云", u"詩"}) {
+            rig.ports.Type(query);
+            panel.RunSearch();
+        }
+        // Each search says so, and lists nothing that claims to answer it.
+        EXPECT_EQ(rig.ports.messages, (std::vector<std::u16string>{kOpenFailed, kOpenFailed}));
+        EXPECT_TRUE(panel.m_resultList.m_results.empty());
+        EXPECT_EQ(rig.ports.summary, kSummaryCaption);
+        rig.model.reset();
+        for (const fs::directory_entry& entry : fs::directory_iterator(rig.dir.Path()))
+            EXPECT_FALSE(entry.is_directory()) << entry.path() << " was left behind";
+    }
 }
 
 TEST(FaultInjection, readOnlyDataFolder_isNeverWritten)

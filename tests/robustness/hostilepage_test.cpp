@@ -12,9 +12,11 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <fcntl.h>
 #include <map>
@@ -130,6 +132,14 @@ void DrawEverywhere(CVaroView& view, const TempDir& dir)
     view.document()->print(&printer);
 }
 
+// The view on the screen, as a reader sees it.
+bool Shown(CVaroView& view)
+{
+    view.resize(800, 600);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QPoint LinkPoint(const CVaroView& view, const QString& href)
 {
     const QTextDocument* document = view.document();
@@ -186,9 +196,7 @@ private slots:
         QFETCH(QString, picture);
         HostileFiles files;
         CVaroView view;
-        view.resize(800, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(Shown(view));
         const OpenWatch watch(files.Watched());
         view.Navigate(files.WritePage(QStringLiteral("<html><body><p>頁</p>%1</body></html>").arg(html)));
         DrawEverywhere(view, files.dir);
@@ -204,6 +212,48 @@ private slots:
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 QVERIFY(it.fragment().charFormat().foreground().color() != QColor(Qt::red));
         }
+    }
+
+    // Pages nested past what the view lays out in reasonable time (tables 20 deep in a small page
+    // took minutes, 3,000 levels overflowed the layout's stack, 100,000 nested <b> took minutes):
+    // each shows its text at once, with the markup past the limits left out, and says so.
+    void deepPages_showTheirTextFlattened_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("levels");
+        QTest::newRow("tables 20 deep") << "<table border=1 width=635><tr><td width=80>x</td><td width=450>"
+                                        << "</td></tr></table>" << 20;
+        QTest::newRow("tables 3,000 deep") << "<table><tr><td>"
+                                           << "</td></tr></table>" << 3000;
+        QTest::newRow("100,000 nested b") << "<b>"
+                                          << "</b>" << 100000;
+        QTest::newRow("lists 10,000 deep") << "<ul><li>"
+                                           << "</li></ul>" << 10000;
+    }
+
+    void deepPages_showTheirTextFlattened()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, levels);
+        HostileFiles files;
+        CVaroView view;
+        QVERIFY(Shown(view));
+        QSignalSpy simplified(&view, &CVaroView::pageSimplified);
+        view.Navigate(files.WritePage(open.repeated(levels) + QStringLiteral("底の字") + close.repeated(levels)));
+        DrawEverywhere(view, files.dir);
+        QVERIFY(view.toPlainText().contains(QStringLiteral("底の字")));
+        QCOMPARE(simplified.count(), 1);
+        int tableDepth = 0;
+        for (const QTextFrame* frame = view.document()->rootFrame(); !frame->childFrames().isEmpty();
+             frame = frame->childFrames().constFirst())
+            ++tableDepth;
+        QVERIFY2(tableDepth <= 4, qPrintable(QString::number(tableDepth)));
+
+        // A page within the limits is shown as it is and says nothing.
+        view.Navigate(files.WritePage(open.repeated(3) + QStringLiteral("底の字") + close.repeated(3)));
+        QCOMPARE(simplified.count(), 1);
     }
 
     void programsOwnPictures_show_data()

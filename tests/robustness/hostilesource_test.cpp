@@ -41,12 +41,13 @@ protected:
         WriteFile(Outside() / "0001.txt", "secret");
     }
 
-    // Runs varo-build; its exit code, with standard error in err.
-    int Build(std::string& err) const
+    // Runs varo-build, with the options given before its folders; its exit code, with standard
+    // error in err. A build that waits for ever (on a named pipe) is ended after a minute.
+    int Build(std::string& err, const std::string& options = "") const
     {
         const fs::path log = m_dir.Path() / "log";
-        const std::string command = std::string("'") + VARO_BUILD_PROGRAM + "' --quiet '" + Source().string() + "' '" +
-                                    Output().string() + "' 2>'" + log.string() + "'";
+        const std::string command = std::string("timeout 60 '") + VARO_BUILD_PROGRAM + "' --quiet " + options + " '" +
+                                    Source().string() + "' '" + Output().string() + "' 2>'" + log.string() + "'";
         const int status = std::system(command.c_str());
         err = test::ReadFileBytes(log);
         fs::remove(log);
@@ -71,6 +72,7 @@ TEST_F(HostileSource, refusedBuildNamesTheItemAndLeavesTheTargetAsItWas)
         const char* what;
         std::function<void(const HostileSource&)> make;
         std::string complaint;
+        std::string options = "";
     } cases[] = {
         {"page linked to /etc/passwd",
          [](const HostileSource& t) { fs::create_symlink("/etc/passwd", t.Volume() / "0002.txt"); },
@@ -93,6 +95,12 @@ TEST_F(HostileSource, refusedBuildNamesTheItemAndLeavesTheTargetAsItWas)
         {"byte FF in a category name",
          [](const HostileSource& t) { WriteFile(t.Source() / "c\xFF" / "t" / "v" / "0001.txt", "甲"); },
          "the folder name c\\xff holds bytes that are not UTF-8 (FF) at byte 1"},
+        {"line separator in a title name",
+         [](const HostileSource& t) { WriteFile(t.Source() / "c" / "t\u2028x" / "v" / "0001.txt", "甲"); },
+         "the folder name c\\t\\u2028x holds the line or text direction control U+2028 at byte 1"},
+        {"right-to-left override in a volume name",
+         [](const HostileSource& t) { WriteFile(t.Volume().parent_path() / "v\u202Etxt.exe" / "0001.txt", "甲"); },
+         "the folder name c\\t\\v\\u202etxt.exe holds the line or text direction control U+202E"},
         {"encoded surrogate in a volume name",
          [](const HostileSource& t) { WriteFile(t.Volume().parent_path() / "v\xED\xA0\x80" / "0001.txt", "甲"); },
          "holds bytes that are not UTF-8 (ED A0 80) at byte 1"},
@@ -114,11 +122,27 @@ TEST_F(HostileSource, refusedBuildNamesTheItemAndLeavesTheTargetAsItWas)
              fs::resize_file(t.Volume() / "0002.htm", uint64_t{20} << 30);
          },
          "0002.htm has 21474836480 bytes; a stored page holds at most 33,554,432 bytes"},
+        // The variant table is read only when it is a regular file of a size a table can have.
+        {"variant table /dev/zero", [](const HostileSource&) {}, "the variant table /dev/zero is not a regular file",
+         "--variants /dev/zero"},
+        {"variant table that is a named pipe",
+         [](const HostileSource& t) { ASSERT_EQ(::mkfifo((t.Source() / "table").c_str(), 0600), 0); },
+         "/source/table is not a regular file", "--variants '" + Source().string() + "/table'"},
+        {"sparse variant table of 4 GiB",
+         [](const HostileSource& t) {
+             WriteFile(t.Source() / "table", "4E7E,5E72\n");
+             fs::resize_file(t.Source() / "table", uint64_t{4} << 30);
+         },
+         "/source/table holds 4294967296 bytes; the program reads at most 1048576 bytes",
+         "--variants '" + Source().string() + "/table'"},
+        {"variant table with a field of NULs",
+         [](const HostileSource& t) { WriteFile(t.Source() / "yitizi.txt", std::string("4E00,\0\0\n", 8)); },
+         "yitizi.txt, line 1: \"\\x00\\x00\" is not a hexadecimal code point"},
     };
     for (const Case& c : cases) {
         c.make(*this);
         std::string err;
-        EXPECT_EQ(Build(err), 1) << c.what << ": " << err;
+        EXPECT_EQ(Build(err, c.options), 1) << c.what << ": " << err;
         EXPECT_NE(err.find(c.complaint), std::string::npos) << c.what << ": " << err;
         EXPECT_NE(err.find("nothing was written to"), std::string::npos) << c.what;
         EXPECT_EQ(test::ReadFileBytes(Output() / "zlq.dir"), "old catalogue") << c.what;

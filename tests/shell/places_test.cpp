@@ -287,22 +287,111 @@ private slots:
         QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList().size(), 1);
     }
 
-    // A store written by a newer program is neither read nor overwritten.
-    void bookmarks_ofANewerFormatAreLeftAlone()
+    // A store written by a newer program, or whose version is no number, is neither read nor
+    // overwritten, and the reader is told which.
+    void bookmarks_ofAnUnknownVersionAreLeftAlone_data()
     {
-        OpenSettings()->setValue(QStringLiteral("Bookmarks/Version"), 99);
+        QTest::addColumn<QVariant>("version");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("newer") << QVariant(99) << QStringLiteral("新しい版の varo で保存されている");
+        QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << QStringLiteral("版（Version）が読めない");
+    }
+
+    void bookmarks_ofAnUnknownVersionAreLeftAlone()
+    {
+        QFETCH(QVariant, version);
+        QFETCH(QString, told);
+        OpenSettings()->setValue(QStringLiteral("Bookmarks/Version"), version);
         OpenSettings()->setValue(QStringLiteral("Bookmarks/Entries"), QStringList{QStringLiteral("future")});
         auto frame = OpenFrame(m_dir.Path());
         QVERIFY(frame->Bookmarks().Entries().empty());
+        frame->LeftForm()->SelectContentsSlot(4);
+        Idle();
+        for (const int command : {ID_BOOKMARK_TOGGLE, ID_BOOKMARK_LIST}) {
+            QString message;
+            SetMessageBoxInterceptor([&message](const QString& text) { message = text; });
+            frame->RunCommand(command);
+            SetMessageBoxInterceptor({});
+            QVERIFY2(message.contains(told), qPrintable(message));
+        }
+        QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList(),
+                 QStringList{QStringLiteral("future")});
+        QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Version")), version);
+    }
+
+    // Two windows over one settings store: each one's bookmark survives the other's save, and
+    // a window sees the other's once it saves again.
+    void bookmarks_ofTwoWindowsBothSurvive()
+    {
+        auto first = OpenFrame(m_dir.Path());
+        auto second = OpenFrame(m_dir.Path());
+        const auto bookmarkPage = [](CMainFrame& frame, int slot) {
+            frame.LeftForm()->SelectContentsSlot(slot);
+            Idle();
+            frame.RunCommand(ID_BOOKMARK_TOGGLE);
+            Idle();
+        };
+        bookmarkPage(*first, 4);
+        bookmarkPage(*second, 3);
+        QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList().size(), 2);
+        QCOMPARE(second->Bookmarks().Entries().size(), size_t{2});
+        bookmarkPage(*first, 4);  // removes the first window's bookmark, keeps the second's
+        QCOMPARE(first->Bookmarks().Entries().size(), size_t{1});
+        const QStringList stored = OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList();
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(!stored.first().contains(QStringLiteral("小雅")));
+    }
+
+    // A store that cannot be written is told, the status bar claims nothing, and the change is
+    // kept and saved with the next save that works.
+    void bookmarks_unwritableStore_isToldAndTheChangeKept()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        const std::filesystem::path file = OpenSettings()->fileName().toStdString();
+        OpenSettings()->sync();
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file);  // a folder in the file's place: no write can work
         frame->LeftForm()->SelectContentsSlot(4);
         Idle();
         QString told;
         SetMessageBoxInterceptor([&told](const QString& text) { told = text; });
         frame->RunCommand(ID_BOOKMARK_TOGGLE);
         SetMessageBoxInterceptor({});
-        QVERIFY(!told.isEmpty());
-        QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList(),
-                 QStringList{QStringLiteral("future")});
+        QVERIFY2(told.contains(QStringLiteral("保存できませんでした")), qPrintable(told));
+        QVERIFY(frame->statusBar()->currentMessage().isEmpty());
+        QCOMPARE(frame->Bookmarks().Entries().size(), size_t{1});
+
+        std::filesystem::remove(file);
+        frame->LeftForm()->SelectContentsSlot(3);
+        Idle();
+        frame->RunCommand(ID_BOOKMARK_TOGGLE);
+        QCOMPARE(OpenSettings()->value(QStringLiteral("Bookmarks/Entries")).toStringList().size(), 2);
+    }
+
+    // The search history of two windows: both windows' searches are stored; a store that
+    // cannot be written is told once, not after every search.
+    void searchHistory_ofTwoWindowsBothSurvive_andAFailedSaveIsToldOnce()
+    {
+        auto first = OpenFrame(m_dir.Path());
+        auto second = OpenFrame(m_dir.Path());
+        Search(*first, QStringLiteral("詩"));
+        Search(*second, QStringLiteral("云"));
+        Search(*first, QStringLiteral("經"));
+        const QStringList stored = OpenSettings()->value(QStringLiteral("Research/SearchHistory")).toStringList();
+        QCOMPARE(stored.size(), 3);
+        QVERIFY(stored.first().endsWith(QStringLiteral("經")));
+
+        const std::filesystem::path file = OpenSettings()->fileName().toStdString();
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file);
+        QStringList told;
+        SetMessageBoxInterceptor([&told](const QString& text) { told << text; });
+        Search(*first, QStringLiteral("云"));
+        Search(*first, QStringLiteral("詩"));
+        SetMessageBoxInterceptor({});
+        std::filesystem::remove(file);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("履歴")), qPrintable(told.first()));
     }
 
     // At start the last page comes back as it was left, with the words and options of the last

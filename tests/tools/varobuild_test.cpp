@@ -212,6 +212,11 @@ TEST(VariantTable, parsesStrictly)
     for (const char* bad : {"4E7E,# note\n", "4E7E,zz\n", "110000\n", "4E7E 5E72\n", "0x\n"})
         EXPECT_NE(ParseVariantTable(bad, groups).find("line 1"), std::string::npos) << bad;
     EXPECT_NE(ParseVariantTable("4E7E\n\nx\n", groups).find("line 3"), std::string::npos);
+    // A refused field is printed escaped, and cut short when long.
+    EXPECT_EQ(ParseVariantTable(std::string("ab\0\0,4E00\n", 10), groups),
+              "line 1: \"ab\\x00\\x00\" is not a hexadecimal code point");
+    EXPECT_EQ(ParseVariantTable("4E00," + std::string(5000, 'x'), groups),
+              "line 1: \"" + std::string(40, 'x') + "... (5000 bytes)\" is not a hexadecimal code point");
 }
 
 TEST(ValidText, refusesWhatIsNotUtf8TextAndSaysWhere)
@@ -234,6 +239,14 @@ TEST(ValidText, refusesWhatIsNotUtf8TextAndSaysWhere)
         {"v\xED\xA0\x80", false, "(ED A0 80) at byte 1"},       // an encoded surrogate
         {"\xF4\x90\x80\x80", true, "(F4 90 80 80) at byte 0"},  // above U+10FFFF
         {"學\xE8\xA9", true, "(E8 A9) at byte 3"},              // cut short
+        // Line separators and direction controls may stand in a page's text, not in a name.
+        {"a\u2028b", false, "the line or text direction control U+2028 at byte 1"},
+        {"甲\u202E", false, "U+202E at byte 3"},
+        {"\u2066x\u2069", false, "U+2066 at byte 0"},
+        {"\u200F", false, "U+200F at byte 0"},
+        {"\u061C", false, "U+061C at byte 0"},
+        {"a\u2028b\u202E\u2066", true, ""},
+        {"\u200D\u2060", false, ""},  // joiners shape, they do not reorder or break
     };
     for (const auto& c : cases) {
         const std::string fault = TextFault(c.text, c.page);
@@ -243,6 +256,7 @@ TEST(ValidText, refusesWhatIsNotUtf8TextAndSaysWhere)
             EXPECT_NE(fault.find(c.fault), std::string::npos) << Printable(c.text) << ": " << fault;
     }
     EXPECT_EQ(Printable("v\n1\xFF\xED\xA0\x80\xC2\x85學"), "v\\x0a1\\xff\\xed\\xa0\\x80\\u0085學");
+    EXPECT_EQ(Printable("甲\u202E乙\u2028"), "甲\\u202e乙\\u2028");
 }
 
 SourcePage Page(const std::string& recordName, uint64_t label, bool html = false, uint64_t size = 1)

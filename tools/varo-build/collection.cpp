@@ -8,16 +8,15 @@
 #include "tools/varo-build/pagetext.h"
 #include "tools/varo-build/sourceformat.h"
 #include "tools/varo-build/staging.h"
+#include "tools/varo-build/validtext.h"
 #include "tools/varo-build/varianttable.h"
 #include "tools/writer/filewriters.h"
 #include "tools/writer/pairfilewriter.h"
 #include "tools/writer/textsetwriter.h"
 
 #include <array>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 namespace varo::build {
 
@@ -50,17 +49,6 @@ void Report(IBuildProgress* progress, std::string_view phase, double done)
         progress->Report(phase, done);
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    bytes = std::move(buffer).str();
-    return !in.bad();
-}
-
 // The variant table named by the options, or found by the default rule; an empty path and no
 // groups when there is none.
 std::string LoadVariants(const BuildOptions& options, writer::VariantGroups& groups, BuildSummary& summary)
@@ -81,10 +69,10 @@ std::string LoadVariants(const BuildOptions& options, writer::VariantGroups& gro
         return {};
     }
     std::string text;
-    if (!ReadWholeFile(path, text))
-        return "cannot read the variant table " + path.string();
+    if (std::string error = ReadVariantTableFile(path, text); !error.empty())
+        return error;
     if (std::string error = ParseVariantTable(text, groups); !error.empty())
-        return path.string() + ", " + error;
+        return Printable(path.string()) + ", " + error;
     if (groups.size() > kMaxVariantGroups)
         summary.warnings.push_back("the variant table has " + std::to_string(groups.size()) +
                                    " groups; only the first 11,935 can be searched");

@@ -17,6 +17,17 @@ bool IsControl(uint32_t codePoint)
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
+// Characters that change the layout of the text around them: the line and paragraph
+// separators, and the marks, embeddings, overrides and isolates of text direction. In a name
+// they break a line of the contents tree, a listing or a message, or show the name's neighbours
+// reversed (U+202E), so a name may not hold them.
+bool IsLayoutControl(uint32_t codePoint)
+{
+    return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F || codePoint == 0x2028 ||
+           codePoint == 0x2029 || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 bool IsSurrogate(uint32_t codePoint)
 {
     return codePoint >= 0xD800 && codePoint <= 0xDFFF;
@@ -66,6 +77,8 @@ std::string TextFault(std::string_view text, bool allowLineBreaks)
         const bool lineBreak = codePoint == '\t' || codePoint == '\n' || codePoint == '\r';
         if (IsControl(codePoint) && !(allowLineBreaks && lineBreak))
             return "the control character " + Hex("U+%04X", codePoint) + place(start);
+        if (!allowLineBreaks && IsLayoutControl(codePoint))
+            return "the line or text direction control " + Hex("U+%04X", codePoint) + place(start);
     }
     return {};
 }
@@ -81,7 +94,7 @@ std::string Printable(std::string_view text)
             out += Hex("\\x%02x", static_cast<uint8_t>(text[start]));
         } else if (codePoint < 0x80 && IsControl(codePoint)) {
             out += Hex("\\x%02x", codePoint);
-        } else if (IsControl(codePoint)) {
+        } else if (IsControl(codePoint) || IsLayoutControl(codePoint)) {
             out += Hex("\\u%04x", codePoint);
         } else {
             out.append(text.substr(start, index - start));

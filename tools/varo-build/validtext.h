@@ -13,14 +13,18 @@ namespace varo::build {
 /// well-formed UTF-8 (stray or cut-short sequences, overlong forms, encoded surrogates, values
 /// above U+10FFFF) and control characters (U+0000 to U+001F, U+007F, U+0080 to U+009F), except
 /// tab, line feed and carriage return where allowLineBreaks is set (page texts, whose faults
-/// also name the line).
+/// also name the line). Without it (names) the line and paragraph separators and the controls
+/// of text direction (U+061C, U+200E, U+200F, U+2028 to U+202E, U+2066 to U+2069) are refused
+/// as well.
 ///   "甲\x01" => "the control character U+0001 at byte 3"
 ///   "甲\n\x01" as a page text => "the control character U+0001 at byte 4, line 2"
+///   "v\u202E" => "the line or text direction control U+202E at byte 1"
 ///   "\xED\xA0\x80" => "bytes that are not UTF-8 (ED A0 80) at byte 0"
 std::string TextFault(std::string_view text, bool allowLineBreaks);
 
 /// A name or path for a message, which never carries a control character or a byte that is not
-/// UTF-8 raw: such bytes are written as \xNN, C1 control characters as \u0080 to \u009F.
+/// UTF-8 raw: such bytes are written as \xNN, C1 control characters and the line and direction
+/// controls as \uNNNN.
 ///   "v\n1\xFF" => "v\\x0a1\\xff"
 std::string Printable(std::string_view text);
 

@@ -1,8 +1,25 @@
 #include "tools/varo-build/varianttable.h"
 
+#include "engine/index.h"
+#include "platform/readonlyfile.h"
+#include "text/codeconverter.h"
+#include "tools/varo-build/validtext.h"
+
 namespace varo::build {
 
 namespace {
+
+// A refused field for a message: escaped as Printable does, and at most about 40 bytes of it.
+std::string FieldForMessage(std::string_view field)
+{
+    constexpr size_t kShown = 40;
+    if (field.size() <= kShown)
+        return Printable(field);
+    size_t end = kShown;
+    while (end > 0 && (static_cast<uint8_t>(field[end]) & 0xC0) == 0x80)
+        --end;  // not inside a character
+    return Printable(field.substr(0, end)) + "... (" + std::to_string(field.size()) + " bytes)";
+}
 
 std::string_view TrimSpace(std::string_view text)
 {
@@ -42,6 +59,26 @@ bool ParseCodePoint(std::string_view field, uint32_t& codePoint)
 
 }  // namespace
 
+std::string ReadVariantTableFile(const std::filesystem::path& path, std::string& text)
+{
+    const std::string name = Printable(path.string());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return "the variant table " + name + " is not a regular file";
+    ReadOnlyFile file;
+    if (!file.Open(CCodeConverter::Utf8ToUtf16(path.string())))
+        return "cannot read the variant table " + name;
+    if (file.Size() > kMaxVariantTableBytes)
+        return "the variant table " + name + " holds " + std::to_string(file.Size()) +
+               " bytes; the program reads at most " + std::to_string(kMaxVariantTableBytes) +
+               " bytes of a table (the table varo ships takes 81,533)";
+    text.assign(static_cast<size_t>(file.Size()), '\0');
+    if (!file.ReadAt(0, text.data(), text.size()))
+        return "cannot read the variant table " + name;
+    return {};
+}
+
 std::string ParseVariantTable(std::string_view text, writer::VariantGroups& groups)
 {
     groups.clear();
@@ -68,7 +105,7 @@ std::string ParseVariantTable(std::string_view text, writer::VariantGroups& grou
                 continue;
             uint32_t codePoint = 0;
             if (!ParseCodePoint(field, codePoint))
-                return "line " + std::to_string(lineNumber) + ": \"" + std::string(field) +
+                return "line " + std::to_string(lineNumber) + ": \"" + FieldForMessage(field) +
                        "\" is not a hexadecimal code point";
             group.push_back(codePoint);
         }

@@ -46,6 +46,10 @@ std::string CliPanel::TakeMessages()
     for (const std::u16string& message : m_messages)
         joined += (joined.empty() ? "" : " ") + DisplayText(message);
     m_messages.clear();
+    // A data file cut short under a search: the engine says so at every search, and this covers
+    // a search that stopped before the engine read anything.
+    if (joined.empty() && m_model->m_index.MappedFileWasCut())
+        joined = DisplayText(kOpenFailedMessage);
     return joined;
 }
 

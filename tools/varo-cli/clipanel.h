@@ -33,6 +33,7 @@ public:
     /// The keywords the query field holds for the next RunSearch.
     void SetQuery(const std::u16string& query) { m_query = query; }
     /// The messages the panel showed since the last call, joined by blanks; empty when none.
+    /// Once a data file was cut short under a search, the message of data that does not open.
     std::string TakeMessages();
     const std::u16string& Summary() const { return m_summary; }
     /// The file the text view was last sent to; empty when none.

@@ -66,6 +66,9 @@ public:
         answer.returned =
             m_or ? m_index.SearchOr(query, m_count, m_variants) : m_index.SearchAnd(query, m_count, m_variants);
         answer.elapsedUs = MicrosecondsSince(start);
+        // A data file cut short under the search: no hit set answers it.
+        if (m_index.MappedFileWasCut())
+            throw CommandFailure(kExitData, DisplayText(kOpenFailedMessage));
         answer.query = std::move(query);
         answer.pages = m_index.GetHitPages();
         answer.counts = m_index.GetHitCounts();

@@ -263,6 +263,7 @@ private:
     // Back or forward in the history (step); the slot shown, or 0 when nothing moved.
     int StepThroughHistory(const ReadingPlaceTag* (CReadingHistory::*step)());
     void FollowResultVolume(uint32_t page);
+    void StepHit(void (CPageDisplay::*step)());
     void NoteResultShown(uint32_t page);
     void KeepTopPosition();
     void NoteShownPlace();

@@ -82,6 +82,7 @@ bool CPageDisplay::ShowResult(uint32_t page, const std::u16string& query, int ta
     m_shownPage = page;
     m_firstResultFileNext = !m_firstResultFileNext;
     m_hitFile = file;
+    m_hitPage = page;
     return true;
 }
 
@@ -91,6 +92,7 @@ void CPageDisplay::PreviousHit()
         return;
     --m_hitIndex;
     Navigate(m_hitFile, AnchorName(m_hitIndex));
+    m_shownPage = m_hitPage;
 }
 
 void CPageDisplay::NextHit()
@@ -99,6 +101,7 @@ void CPageDisplay::NextHit()
         return;
     ++m_hitIndex;
     Navigate(m_hitFile, AnchorName(m_hitIndex));
+    m_shownPage = m_hitPage;
 }
 
 // A page record that lies outside the content file or claims more than a page can hold: the

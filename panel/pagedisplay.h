@@ -52,6 +52,8 @@ public:
 
     bool CanPreviousHit() const { return m_hitIndex - 1 >= 0; }
     bool CanNextHit() const { return m_hitIndex + 1 < m_hitCount; }
+    /// Moves to the previous or next hit of the result page last shown, which the view then
+    /// shows again if it showed another page.
     void PreviousHit();
     void NextHit();
 
@@ -60,6 +62,8 @@ public:
 
     /// Path of the result page file last written; empty until the first result is shown.
     std::u16string m_hitFile;
+    /// The page record rendered into m_hitFile, which the hit commands show again.
+    std::optional<uint32_t> m_hitPage;
     /// Anchors in that page.
     int m_hitCount = 0;
     /// The anchor the view was last sent to.

@@ -47,16 +47,30 @@ void CLeftFormModel::NoteResultShown(uint32_t page)
 
 void CLeftFormModel::PreviousHit()
 {
-    m_pageDisplay.PreviousHit();
-    if (m_showingResult)
-        NoteShownPlace();
+    if (CanPreviousHit())
+        StepHit(&CPageDisplay::PreviousHit);
 }
 
 void CLeftFormModel::NextHit()
 {
-    m_pageDisplay.NextHit();
-    if (m_showingResult)
-        NoteShownPlace();
+    if (CanNextHit())
+        StepHit(&CPageDisplay::NextHit);
+}
+
+// The hit commands show the result page last rendered, also from a neighbour the page commands
+// reached: the current volume, the page indicator, the slider, the status bar and the history
+// then name the result page again, as when it was first shown.
+void CLeftFormModel::StepHit(void (CPageDisplay::*step)())
+{
+    const bool returning = !m_showingResult || m_pageDisplay.m_shownPage != m_pageDisplay.m_hitPage;
+    if (returning)
+        KeepTopPosition();
+    (m_pageDisplay.*step)();
+    if (returning && m_pageDisplay.m_hitPage) {
+        FollowResultVolume(*m_pageDisplay.m_hitPage);
+        m_showingResult = true;
+    }
+    NoteShownPlace();
 }
 
 std::optional<ReadingPlaceTag> CLeftFormModel::ShownPlace() const

@@ -1,5 +1,6 @@
 #include "panel/leftformmodel.h"
 
+#include "panel/catalogueorder.h"
 #include "panel/paneltext.h"
 #include "platform/nativepath.h"
 #include "text/querysyntax.h"
@@ -192,11 +193,16 @@ void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scop
     // the scope, a copy of the whole set per top-level entry made listing grow with entries
     // times hits.
     const CHitSetShares shares(m_index.GetHitPages(), m_index.GetHitCounts());
+    // The entries' results follow one another in one list: their catalogue order is the whole
+    // catalogue's, or switching to it later would interleave the entries' own orders.
+    std::optional<CPageLocator> order;
+    if (scopes.size() > 1)
+        order.emplace(*m_catalogue.m_root);
     for (const ContentsNodeTag* scope : scopes) {
         shares.Take(*scope, m_resultList.m_scanPages, m_resultList.m_scanCounts);
         if (m_refine)
             KeepListedPages(listed);
-        total += m_resultList.CollectResults(*scope);
+        total += m_resultList.CollectResults(*scope, order ? &*order : nullptr);
         if (scopes.size() == 1)
             break;
         results.insert(results.end(), std::make_move_iterator(m_resultList.m_results.begin()),

@@ -12,6 +12,8 @@
 
 namespace varo {
 
+class CPageLocator;
+
 inline constexpr int kRowsPerListPage = 100;
 
 /// One result.
@@ -59,8 +61,10 @@ public:
 
     /// Turns m_scanPages / m_scanCounts into m_results (pages inside the scope only, sorted by
     /// page label) and empties them; returns the sum of the hit counts of the results. A page
-    /// without a count (a count list shorter than the page list) counts 0 hits.
-    uint64_t CollectResults(const ContentsNodeTag& scope);
+    /// without a count (a count list shorter than the page list) counts 0 hits. The results'
+    /// catalogue order is the scope's own, or with order given that of a larger tree, so that
+    /// the results of several scopes listed together share one order.
+    uint64_t CollectResults(const ContentsNodeTag& scope, const CPageLocator* order = nullptr);
 
     /// Removes every row from the list (a search run starts with this).
     void ClearRows();

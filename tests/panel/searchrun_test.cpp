@@ -170,6 +170,28 @@ TEST(SearchRun, wholeCollectionScope_listsEveryCategoryInTurn)
     EXPECT_EQ(panel.m_scopeRecord, kShiBu);
 }
 
+// Catalogue order over the whole collection is one order across the categories, whether it was
+// on before the search or switched on afterwards.
+TEST(SearchRun, wholeCollectionInCatalogueOrder_sameOrderBeforeOrAfterTheSearch)
+{
+    const std::vector<uint32_t> readingOrder{0, 20, 22, 23, 25};
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before);
+        PanelRig rig;
+        CLeftFormModel& panel = rig.Start();
+        panel.SetWholeCollectionScope();
+        panel.m_resultList.SetCatalogueOrder(before);
+        rig.ports.Type(u"詩");
+        panel.RunSearch();
+        panel.m_resultList.SetCatalogueOrder(true);
+        EXPECT_EQ(ListedPages(panel), readingOrder);
+        // Narrowed to an entry and back, the order holds.
+        ASSERT_TRUE(panel.NarrowToEntry(kShiBu));
+        panel.ShowWholeScope();
+        EXPECT_EQ(ListedPages(panel), readingOrder);
+    }
+}
+
 TEST(SearchRun, enterFollowsTheFocus)
 {
     PanelRig rig;

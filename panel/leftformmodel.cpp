@@ -166,19 +166,20 @@ void CLeftFormModel::RunSearch()
 void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vector<const ContentsNodeTag*>& scopes,
                                   bool remember)
 {
+    const std::optional<RefinementTag> refinement = PrepareRefinement(keywords);
     m_keyWords = keywords;
     QueryEngine();
-    ListResults(scopes);
+    ListResults(scopes, refinement ? &*refinement : nullptr);
+    if (refinement && CIndex::CheckQuery(keywords) != 0)
+        m_keyWords = refinement->combined;
     AfterSearch(keywords, remember);
 }
 
 // Each scope entry's results are collected from the same hit set and follow one another, as
 // runs with each entry as the scope would list them.
-void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scopes)
+void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scopes, const RefinementTag* refinement)
 {
     m_resultList.ClearRows();
-    // Searching inside the results keeps the pages listed now, whichever scope entry lists them.
-    const std::vector<uint32_t> listed = m_refine ? ListedPages() : std::vector<uint32_t>{};
     std::vector<SearchNodeTag> results;
     if (scopes.size() > 1) {
         // The results listed now lend their storage to the new ones, as a single scope's
@@ -200,8 +201,9 @@ void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scop
         order.emplace(*m_catalogue.m_root);
     for (const ContentsNodeTag* scope : scopes) {
         shares.Take(*scope, m_resultList.m_scanPages, m_resultList.m_scanCounts);
-        if (m_refine)
-            KeepListedPages(listed);
+        // Searching inside the results keeps the pages listed now, whichever entry lists them.
+        if (refinement != nullptr)
+            KeepListedPages(*refinement);
         total += m_resultList.CollectResults(*scope, order ? &*order : nullptr);
         if (scopes.size() == 1)
             break;

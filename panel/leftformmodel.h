@@ -196,10 +196,13 @@ public:
     /// Narrows the listed results to the pages of the catalogue entry in slot (a bar of the
     /// statistics); false when the entry is unknown or no search has run.
     bool NarrowToEntry(int slot);
-    /// Runs the last search again over the whole scope: no search inside the results, no
-    /// narrowing. Its options come back into the option members.
+    /// The way back from a narrowing: runs the last search that did not search inside results
+    /// again over the whole scope, without narrowing. Its options come back into the option
+    /// members, and searching inside the results is switched off.
     void ShowWholeScope();
     bool IsNarrowed() const { return m_refined || m_narrowSlot != 0; }
+    /// The last search the engine accepted, as typed with its options; none before the first.
+    const std::optional<SearchHistoryEntryTag>& LastSearch() const { return m_lastSearch; }
     /// The results of the last search over its scope, before any narrowing to an entry.
     const std::vector<SearchNodeTag>& SearchResults() const { return m_searchResults; }
     /// The scope entry's node; none when the scope names no node.
@@ -229,7 +232,8 @@ public:
     int m_andOr = 0;    // 0 and, 1 or
     int m_variant = 1;  // nonzero: variant characters count as the same
     int m_target = TARGET_FULL_TEXT;
-    /// 結果内検索: the next search keeps only the pages listed now.
+    /// 結果内検索: the next search keeps only the pages listed now, and the list then answers
+    /// the earlier query and the new one together (their terms highlighted and counted).
     bool m_refine = false;
     /// The searches run, newest first.
     CSearchHistory m_history;
@@ -238,17 +242,27 @@ public:
     bool m_refuseWildcardsOnly = true;
 
 private:
+    // A search inside the listed results: the pages listed now with their hits, and the query
+    // the narrowed list answers, the earlier query with the terms the new search adds.
+    struct RefinementTag {
+        std::vector<std::pair<uint32_t, uint32_t>> listed;  // page and hits, by page
+        std::u16string combined;
+        // The hits of the added terms by page, when the new search's own counts are not those
+        // (it repeats a term of the earlier query, or one of its own terms).
+        std::optional<std::vector<std::pair<uint32_t, uint32_t>>> addedHits;
+    };
+
     bool ReadKeywords(std::u16string& keywords) const;
     std::vector<const ContentsNodeTag*> ScopeNodes() const;
     /// The search run past its checks; remember puts it into the history.
     void SearchScopes(const std::u16string& keywords, const std::vector<const ContentsNodeTag*>& scopes,
                       bool remember = true);
     void QueryEngine();
-    void ListResults(const std::vector<const ContentsNodeTag*>& scopes);
+    void ListResults(const std::vector<const ContentsNodeTag*>& scopes, const RefinementTag* refinement);
     void ClearResults();
     void ShowScopeLabel();
-    std::vector<uint32_t> ListedPages() const;
-    void KeepListedPages(const std::vector<uint32_t>& listed);
+    std::optional<RefinementTag> PrepareRefinement(const std::u16string& typed);
+    void KeepListedPages(const RefinementTag& refinement);
     void AfterSearch(const std::u16string& typed, bool remember);
     void ShowNarrowing() const;
     void ShowMessage(const std::u16string& text) const;
@@ -274,6 +288,8 @@ private:
     // The last search the engine accepted, its results before narrowing, and how the listed
     // results are narrowed.
     std::optional<SearchHistoryEntryTag> m_lastSearch;
+    // The last search that did not search inside results: where the way back returns to.
+    std::optional<SearchHistoryEntryTag> m_baseSearch;
     std::vector<SearchNodeTag> m_searchResults;
     bool m_refined = false;
     int m_narrowSlot = 0;

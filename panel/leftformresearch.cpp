@@ -151,12 +151,18 @@ void CLeftForm::SetNarrowing(const std::u16string& description)
     LayoutPanel();
 }
 
+// The controls then show the search the list answers again: its words and options, and no
+// search inside the results.
 void CLeftForm::ShowWholeScope()
 {
     m_model->ShowWholeScope();
     m_and->setChecked(m_model->m_andOr == 0);
     m_or->setChecked(m_model->m_andOr == 1);
     m_variant->setChecked(m_model->m_variant != 0);
+    m_refine->setChecked(m_model->m_refine);
+    if (const std::optional<varo::SearchHistoryEntryTag>& search = m_model->LastSearch();
+        search && m_queryInput != nullptr && m_queryInput->Field() != nullptr)
+        m_queryInput->Field()->setText(QString::fromStdU16String(search->query));
     OnResultsChanged(true);
     emit stateChanged();
 }

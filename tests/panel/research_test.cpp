@@ -65,7 +65,9 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
     }
 }
 
-TEST(Refinement, searchInsideTheResults_keepsTheListedPagesWithTheNewCounts)
+// A search inside the results reads as the two searches together: the pages both find, counted,
+// highlighted and handed to the concordance with the terms of both, as the query 詩 經 would be.
+TEST(Refinement, searchInsideTheResults_readsAsTheCombinedQuery)
 {
     PanelRig rig;
     CLeftFormModel& panel = Search(rig, u"詩");
@@ -75,22 +77,38 @@ TEST(Refinement, searchInsideTheResults_keepsTheListedPagesWithTheNewCounts)
     panel.m_refine = true;
     Search(rig, u"經");  // 經 stands on pages 20, 21 and 25; of those only 20 is listed
     EXPECT_EQ(ListedPages(panel), std::vector<uint32_t>{20});
-    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、1 箇所でした。");
+    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、2 箇所でした。");  // 詩 once, 經 once
     EXPECT_EQ(rig.ports.narrowing, u"結果内検索");
     EXPECT_TRUE(panel.IsNarrowed());
+    EXPECT_EQ(panel.m_keyWords, u"詩\u3000經");
+    panel.OnResultSelected(0);
+    EXPECT_EQ(panel.m_pageDisplay.m_hitCount, 2);
+    EXPECT_EQ(panel.SearchResults().front().hitCount, 2u);
 
+    // A term both searches share counts once.
+    Search(rig, u"詩");
+    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、2 箇所でした。");
+    EXPECT_EQ(panel.m_keyWords, u"詩\u3000經");
+
+    // The way back is the search the narrowing started from, over the whole scope, and the
+    // search after it no longer searches inside the results.
     panel.ShowWholeScope();
-    EXPECT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 21}));
+    EXPECT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
+    EXPECT_EQ(rig.ports.summary, u"全部で 4 頁で、6 箇所でした。");
+    EXPECT_EQ(panel.m_keyWords, u"詩");
     EXPECT_EQ(rig.ports.narrowing, u"");
     EXPECT_FALSE(panel.IsNarrowed());
-    EXPECT_TRUE(panel.m_refine);  // the option stays as the reader set it
+    EXPECT_FALSE(panel.m_refine);
 
     // The way back is not a search of its own in the history.
     const std::vector<SearchHistoryEntryTag>& history = panel.m_history.Entries();
-    ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0].query, u"經");
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].query, u"詩");
     EXPECT_TRUE(history[0].refine);
-    EXPECT_EQ(history[1].query, u"詩");
+    EXPECT_EQ(history[1].query, u"經");
+    EXPECT_TRUE(history[1].refine);
+    EXPECT_EQ(history[2].query, u"詩");
+    EXPECT_FALSE(history[2].refine);
 }
 
 TEST(Refinement, searchInsideTheWholeCollection_keepsTheListedPagesOfEveryCategory)

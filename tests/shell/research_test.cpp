@@ -194,10 +194,17 @@ private slots:
             Search(*frame, QStringLiteral("詩 離"), true);
             frame->LeftForm()->RefineBox()->setChecked(true);
             Search(*frame, QStringLiteral("騷"));
-            QCOMPARE(Summary(*frame), QStringLiteral("全部で 2 頁で、2 箇所でした。"));
+            // 離 and 騷 once each on both pages of 離騷: the list answers 詩 離 and 騷 together.
+            QCOMPARE(Summary(*frame), QStringLiteral("全部で 2 頁で、4 箇所でした。"));
             QCOMPARE(frame->LeftForm()->NarrowingLabel()->text(), QStringLiteral("結果内検索"));
             Search(*frame, QStringLiteral("詩"));  // nothing of 離騷 holds 詩
             QCOMPARE(Summary(*frame), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
+            // The way back lists the search the narrowing started from, and searches no longer
+            // inside the results.
+            frame->LeftForm()->WholeScopeButton()->click();
+            QCOMPARE(Summary(*frame), QStringLiteral("全部で 107 頁で、109 箇所でした。"));
+            QVERIFY(!frame->LeftForm()->RefineBox()->isChecked());
+            QCOMPARE(frame->LeftForm()->QueryInput()->Field()->text(), QStringLiteral("詩 離"));
         }
         auto frame = OpenFrame(m_dir.Path());
         const std::vector<varo::SearchHistoryEntryTag>& history = frame->LeftForm()->Model().m_history.Entries();

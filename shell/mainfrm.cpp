@@ -1,6 +1,6 @@
 #include "shell/mainfrm.h"
 
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/bookmarksdialog.h"
 #include "shell/scrolltoolbar.h"
 #include "shell/settings.h"

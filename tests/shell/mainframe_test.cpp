@@ -1,6 +1,6 @@
 // The main window on a small collection: start-up state, a whole search, volumes and pages,
 // the panel's column, shutdown and the messages.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"

@@ -1,8 +1,8 @@
 // The places the reader has been: back and forward by keys, menus and the mouse's side buttons,
 // and the neighbours of a result page reached with the page commands.
-#include "panel/contentstree.h"
-#include "panel/leftform.h"
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/contentstree.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/sortlistctrl.h"
 #include "shell/bookmarksdialog.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"

@@ -1,7 +1,7 @@
 // The desktop program as a reader meets it: refused queries, readable result pages, the named
 // and whole-collection scope, Enter by focus, messages instead of silence, Qt's dialogs in
 // Japanese, the layout kept across starts, whole names in the lists, and the status bar.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"

@@ -1,7 +1,7 @@
 // Reading for a long time: zoom that reflows and is kept, find in the page with its bar, and
 // the hit the hit commands move to marked in a colour of its own.
-#include "panel/leftform.h"
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/sortlistctrl.h"
 #include "shell/commandids.h"
 #include "shell/findbar.h"
 #include "shell/settings.h"

@@ -1,8 +1,8 @@
 // Research with the results in the main window: the concordance and statistics tabs, searching
 // inside the results and the way back, the history, the result list's sorting and export, and
 // 引用をコピー.
-#include "panel/leftform.h"
-#include "panel/tabletransfer.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/tabletransfer.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
 #include "shell/st_splitterwnd.h"

@@ -1,6 +1,6 @@
 // The pictures on the screen: the toolbar's buttons over its background, the page slider and
 // the page indicator, and the bitmap buttons of the result list.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/scrolltoolbar.h"

@@ -1,4 +1,4 @@
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/sortlistctrl.h"
 
 #include "panel/columnfit.h"
 

@@ -1,6 +1,6 @@
-#include "panel/statisticsview.h"
+#include "panel/widgets/statisticsview.h"
 
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

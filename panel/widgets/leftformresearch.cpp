@@ -3,9 +3,9 @@
 // field, the result list's sort indicator, catalogue order and export, and the citation of the
 // page the text view shows.
 
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>

@@ -6,11 +6,11 @@
 // the user's actions to it.
 
 #include "panel/citation.h"
-#include "panel/contentstree.h"
-#include "panel/kwicview.h"
 #include "panel/leftformmodel.h"
-#include "panel/sortlistctrl.h"
-#include "panel/statisticsview.h"
+#include "panel/widgets/contentstree.h"
+#include "panel/widgets/kwicview.h"
+#include "panel/widgets/sortlistctrl.h"
+#include "panel/widgets/statisticsview.h"
 #include "shell/htmlctrl.h"
 #include "shell/messagebox.h"
 

@@ -1,4 +1,4 @@
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 
 #include "shell/commandids.h"
 #include "shell/settings.h"

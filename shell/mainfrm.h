@@ -81,27 +81,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void GivePanelRoom(bool wide);
-    void CreateActions();
+    // How long the status bar shows a message of a command.
+    static constexpr int kStatusMessageMilliseconds = 5000;
+
+    // The window and its panes (mainfrm.cpp).
+    void OnCreateClient();
     void CreateStatusBar();
-    void CreateNoFurtherHitKeys();
-    void SaveState() const;
-    void PlaceNormalWindow();
-    int AvailableWidth() const;
-    void OnPrint();
+    void OnFocusChanged(QWidget* now);
+    QString ProgramFolder() const;
+    void StartEndProgram() const;
+
+    // The command set (mainfrmcommands.cpp).
+    void CreateActions();
     void CreateMenus();
     void CreateToolBar();
-    void OnCreateClient();
-    QString ProgramFolder() const;
-    std::vector<std::u16string> FindAlternatives(const std::u16string& what) const;
-
-    std::optional<varo::BookmarkTag> ShownBookmark() const;
-    void LoadBookmarks();
-    void ReopenLastSearch();
-    void ReopenLastPlace(const QString& line);
-    void SaveBookmarks() const;
-    void OnToggleBookmark();
-    void OnBookmarkList();
+    void CreateNoFurtherHitKeys();
+    void OnPrint();
     void OnPrintSetup();
     void OnShowAll();
     void OnNextVolume();
@@ -109,8 +104,22 @@ private:
     void OnHelp();
     void OnAbout();
     void OnOtherPane();
-    void OnFocusChanged(QWidget* now);
-    void StartEndProgram() const;
+
+    // The reader's bookmarks and what the next start restores (mainfrmstate.cpp).
+    std::optional<varo::BookmarkTag> ShownBookmark() const;
+    void LoadBookmarks();
+    void SaveBookmarks() const;
+    void OnToggleBookmark();
+    void OnBookmarkList();
+    void SaveState() const;
+    void ReopenLastSearch();
+    void ReopenLastPlace(const QString& line);
+    void PlaceNormalWindow();
+    int AvailableWidth() const;
+
+    // Research with the results (mainfrmresearch.cpp).
+    void GivePanelRoom(bool wide);
+    std::vector<std::u16string> FindAlternatives(const std::u16string& what) const;
 
     FrameFoldersTag m_folders;
     ST_SplitterWnd* m_wndSplitter = nullptr;

@@ -1,0 +1,213 @@
+// What the main window keeps for the reader: the bookmarks, and across starts the window's place
+// and size, the zoom, the search target and scope, the last search and the page last shown.
+#include "shell/mainfrm.h"
+
+#include "panel/widgets/leftform.h"
+#include "shell/bookmarksdialog.h"
+#include "shell/messagebox.h"
+#include "shell/settings.h"
+#include "shell/st_splitterwnd.h"
+#include "shell/varoview.h"
+
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+using namespace varo::shell;
+
+const QString kFrameSection = QStringLiteral("MainFrame");
+const QString kBookmarkSection = QStringLiteral("Bookmarks");
+const QString kLastPlaceGoneText =
+    QStringLiteral("前回最後に見ていた頁が今の資料集に見つからないため、目録の初めから始めます。");
+constexpr int kLastPlaceMessageMilliseconds = 15000;
+const QString kBookmarkAddedText =
+    QStringLiteral("この頁にしおりを付けました。「しおり」→「しおりの一覧」（Ctrl+B）で開けます。");
+const QString kBookmarkRemovedText = QStringLiteral("この頁のしおりを外しました。");
+const QString kBookmarksFullText =
+    QStringLiteral("しおりが多すぎて、これ以上付けられません。要らないしおりを一覧から削除して下さい。");
+const QString kBookmarksNewerText =
+    QStringLiteral("しおりは新しい版の varo で保存されているため、この版では読むことも変えることもできません。");
+const QString kPanelSection = QStringLiteral("SearchPanel");
+
+}  // namespace
+
+// The shown page's bookmark, worked out again only when another page is shown.
+std::optional<varo::BookmarkTag> CMainFrame::ShownBookmark() const
+{
+    const varo::CLeftFormModel& panel = m_pLeftForm->Model();
+    if (m_pView->IsBlank())
+        return std::nullopt;
+    if (panel.m_pageDisplay.m_shownPage != m_bookmarkPage) {
+        m_bookmarkPage = panel.m_pageDisplay.m_shownPage;
+        m_shownBookmark = panel.ShownBookmark();
+    }
+    return m_shownBookmark;
+}
+
+void CMainFrame::LoadBookmarks()
+{
+    auto settings = OpenSettings();
+    settings->beginGroup(kBookmarkSection);
+    const int version = settings->value(QStringLiteral("Version"), varo::CBookmarks::kFormatVersion).toInt();
+    std::vector<std::u16string> lines;
+    for (const QString& line : settings->value(QStringLiteral("Entries")).toStringList())
+        lines.push_back(line.toStdU16String());
+    settings->endGroup();
+    // A newer program's bookmarks stay in the store as they are.
+    m_bookmarksWritable = m_bookmarks.FromLines(version, lines);
+}
+
+void CMainFrame::SaveBookmarks() const
+{
+    if (!m_bookmarksWritable)
+        return;
+    QStringList lines;
+    for (const std::u16string& line : m_bookmarks.ToLines())
+        lines << QString::fromStdU16String(line);
+    auto settings = OpenSettings();
+    settings->beginGroup(kBookmarkSection);
+    settings->setValue(QStringLiteral("Version"), varo::CBookmarks::kFormatVersion);
+    settings->setValue(QStringLiteral("Entries"), lines);
+    settings->endGroup();
+}
+
+void CMainFrame::OnToggleBookmark()
+{
+    const std::optional<varo::BookmarkTag> shown = ShownBookmark();
+    if (!shown)
+        return;
+    if (!m_bookmarksWritable) {
+        ShowMessageBox(this, kBookmarksNewerText);
+        return;
+    }
+    const bool wasThere = m_bookmarks.IndexOf(*shown).has_value();
+    const bool added = m_bookmarks.Toggle(*shown);
+    if (!wasThere && !added) {
+        ShowMessageBox(this, kBookmarksFullText);
+        return;
+    }
+    SaveBookmarks();
+    statusBar()->showMessage(added ? kBookmarkAddedText : kBookmarkRemovedText, kStatusMessageMilliseconds);
+}
+
+void CMainFrame::OnBookmarkList()
+{
+    if (!m_bookmarksWritable) {
+        ShowMessageBox(this, kBookmarksNewerText);
+        return;
+    }
+    const varo::CCatalogue& catalogue = m_pLeftForm->Model().m_catalogue;
+    CBookmarksDialog dialog(
+        m_bookmarks,
+        [&catalogue](const varo::BookmarkTag& bookmark) { return varo::FindBookmark(catalogue, bookmark).has_value(); },
+        this);
+    connect(&dialog, &CBookmarksDialog::changed, this, &CMainFrame::SaveBookmarks);
+    int chosen = -1;
+    connect(&dialog, &CBookmarksDialog::openRequested, this, [&chosen](int index) { chosen = index; });
+    dialog.exec();
+    if (chosen >= 0 && static_cast<size_t>(chosen) < m_bookmarks.Entries().size())
+        OpenBookmark(m_bookmarks.Entries()[static_cast<size_t>(chosen)]);
+}
+
+void CMainFrame::OpenBookmark(const varo::BookmarkTag& bookmark)
+{
+    m_pLeftForm->FollowContentsSlot(m_pLeftForm->Model().ShowBookmark(bookmark));
+    RequestCommandUpdate();
+}
+
+// What the next start restores: the window's place and size (maximised or not), whether the
+// status bar shows, and the search target and scope. The splitter keeps its own entry.
+void CMainFrame::SaveState() const
+{
+    auto settings = OpenSettings();
+    settings->beginGroup(kFrameSection);
+    settings->setValue(QStringLiteral("Geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("StatusBar"), !statusBar()->isHidden());
+    settings->setValue(QStringLiteral("Zoom"), m_pView->ZoomPercent());
+    settings->setValue(QStringLiteral("Reopen"), m_reopen);
+    // The page shown, for the next start; none when there is none to name.
+    const std::optional<varo::LastPlaceTag> last = m_pLeftForm->Model().LastPlace();
+    if (last && !m_pView->IsBlank())
+        settings->setValue(QStringLiteral("LastPlace"), QString::fromStdU16String(varo::LastPlaceLine(*last)));
+    else
+        settings->remove(QStringLiteral("LastPlace"));
+    settings->endGroup();
+    const varo::CLeftFormModel& panel = m_pLeftForm->Model();
+    settings->beginGroup(kPanelSection);
+    settings->setValue(QStringLiteral("Target"), panel.m_target);
+    settings->setValue(QStringLiteral("WholeCollection"), panel.IsWholeCollectionScope());
+    settings->setValue(QStringLiteral("Scope"), int{panel.m_scopeRecord});
+    settings->setValue(QStringLiteral("ScopePath"), QString::fromStdU16String(panel.m_scopePath));
+    settings->endGroup();
+}
+
+void CMainFrame::RestoreState()
+{
+    auto settings = OpenSettings();
+    settings->beginGroup(kFrameSection);
+    const QByteArray geometry = settings->value(QStringLiteral("Geometry")).toByteArray();
+    statusBar()->setVisible(settings->value(QStringLiteral("StatusBar"), true).toBool());
+    m_pView->SetZoomPercent(settings->value(QStringLiteral("Zoom"), varo::CReadingZoom::kDefaultPercent).toInt());
+    m_reopen = settings->value(QStringLiteral("Reopen"), true).toBool();
+    const QString lastPlace = settings->value(QStringLiteral("LastPlace")).toString();
+    settings->endGroup();
+    settings->beginGroup(kPanelSection);
+    const int target = settings->value(QStringLiteral("Target"), varo::TARGET_FULL_TEXT).toInt();
+    const bool whole = settings->value(QStringLiteral("WholeCollection"), false).toBool();
+    const int scope = settings->value(QStringLiteral("Scope"), 0).toInt();
+    const QString scopePath = settings->value(QStringLiteral("ScopePath")).toString();
+    settings->endGroup();
+    if (m_reopen)
+        ReopenLastSearch();
+    m_pLeftForm->RestoreSearchState(target, whole, scope, scopePath.toStdU16String());
+    if (m_reopen && !lastPlace.isEmpty())
+        ReopenLastPlace(lastPlace);
+    m_wndSplitter->LoadLayout(AvailableWidth());
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        PlaceNormalWindow();
+    RequestCommandUpdate();
+}
+
+// The options and the words of the last search come back into the panel, ready to search
+// again; a search inside the results is not, since no results are listed yet.
+void CMainFrame::ReopenLastSearch()
+{
+    const auto& searches = m_pLeftForm->Model().m_history.Entries();
+    if (searches.empty())
+        return;
+    varo::SearchHistoryEntryTag last = searches.front();
+    last.refine = false;
+    m_pLeftForm->ApplyHistoryEntry(last);
+}
+
+// The page shown when the program last ended, as it was; a page the collection no longer has
+// leaves the start as it was, and the status bar says why.
+void CMainFrame::ReopenLastPlace(const QString& line)
+{
+    const std::optional<varo::LastPlaceTag> last = varo::ParseLastPlaceLine(line.toStdU16String());
+    varo::CLeftFormModel& panel = m_pLeftForm->Model();
+    if (last && panel.Reopen(*last)) {
+        m_pLeftForm->FollowContentsSlot(panel.CurrentVolumeSlot());
+        return;
+    }
+    statusBar()->showMessage(kLastPlaceGoneText, kLastPlaceMessageMilliseconds);
+}
+
+// A first start: a normal window of a good reading size in the middle of the screen, which is
+// what un-maximising gives; the window itself starts maximised.
+void CMainFrame::PlaceNormalWindow()
+{
+    const QRect available = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1024, 700);
+    const QSize size(std::min(available.width() * 9 / 10, 1280), std::min(available.height() * 9 / 10, 860));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+int CMainFrame::AvailableWidth() const
+{
+    return screen() != nullptr ? screen()->availableGeometry().width() : 1024;
+}

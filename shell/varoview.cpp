@@ -2,21 +2,13 @@
 
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
-#include "shell/settings.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -212,47 +204,6 @@ void CVaroView::CopySelection()
 void CVaroView::SelectAllText()
 {
     selectAll();
-}
-
-QPrinter& CVaroView::Printer()
-{
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
-}
-
-bool CVaroView::PrintNow()
-{
-    // Without a printer the page would go nowhere, and nothing would say so.
-    // A printer chosen in the print dialog may be a file; otherwise it must be a real printer.
-    QPrinter& printer = Printer();
-    const bool toFile = !printer.outputFileName().isEmpty();
-    const bool toPrinter =
-        printer.outputFormat() == QPrinter::NativeFormat && printer.isValid() && !printer.printerName().isEmpty();
-    if (!toFile && !toPrinter)
-        return false;
-    document()->print(&printer);
-    return true;
-}
-
-void CVaroView::PrintWithDialog()
-{
-    QPrintDialog dialog(&Printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        document()->print(&Printer());
-}
-
-void CVaroView::PageSetup()
-{
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
-}
-
-void CVaroView::PrintPreview()
-{
-    QPrintPreviewDialog dialog(&Printer(), this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { document()->print(printer); });
-    dialog.exec();
 }
 
 // The right button opens the view's own two-item menu once a page is shown, and nothing at all
@@ -498,67 +449,4 @@ void CVaroView::CentreOn(int position)
     cursor.setPosition(position);
     const QRect rect = cursorRect(cursor);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2);
-}
-
-namespace {
-
-const QString kCitationFormatKey = QStringLiteral("Research/CitationFormat");
-
-}  // namespace
-
-QString CVaroView::SelectedText() const
-{
-    // The text cursor separates paragraphs by U+2029 and lines by U+2028.
-    QString text = textCursor().selectedText();
-    text.replace(QChar(0x2029), QLatin1Char('\n'));
-    text.replace(QChar(0x2028), QLatin1Char('\n'));
-    return text;
-}
-
-QString CVaroView::CitationFormat()
-{
-    const QString format = varo::shell::OpenSettings()->value(kCitationFormatKey).toString();
-    return format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format;
-}
-
-void CVaroView::SetCitationFormat(const QString& format)
-{
-    varo::shell::OpenSettings()->setValue(kCitationFormatKey, format);
-}
-
-std::optional<QString> CVaroView::CitationLine() const
-{
-    const std::optional<varo::CitationTag> citation = m_citation ? m_citation() : std::nullopt;
-    if (!citation || IsBlank())
-        return std::nullopt;
-    return QString::fromStdU16String(varo::FormatCitation(CitationFormat().toStdU16String(), *citation));
-}
-
-bool CVaroView::CopyCitation()
-{
-    if (!CanCopy()) {
-        varo::shell::ShowMessageBox(
-            this, QStringLiteral("引用する文を本文で選んでから、もう一度「引用をコピー」を選んで下さい。"));
-        return false;
-    }
-    const std::optional<QString> line = CitationLine();
-    if (!line) {
-        varo::shell::ShowMessageBox(this, QStringLiteral("この頁は目録にないため、出典を示せません。"
-                                                         "選んだ文だけをコピーするには「コピー」を使って下さい。"));
-        return false;
-    }
-    QGuiApplication::clipboard()->setText(SelectedText() + QLatin1Char('\n') + *line);
-    return true;
-}
-
-void CVaroView::EditCitationFormat()
-{
-    bool accepted = false;
-    const QString format = QInputDialog::getText(
-        this, QStringLiteral("引用の書式"),
-        QStringLiteral("出典の行の書式です。{category} 類別、{title} 書名、{volume} 巻、{label} 頁、"
-                       "{page} 頁番号がそれぞれに置き換わります。"),
-        QLineEdit::Normal, CitationFormat(), &accepted);
-    if (accepted)
-        SetCitationFormat(format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format);
 }

@@ -157,6 +157,7 @@ void CLeftFormModel::RunSearch()
     // summary are emptied so that nothing on screen claims to answer the query.
     if (const std::u16string refusal = QueryRefusal(keywords, m_refuseWildcardsOnly); !refusal.empty()) {
         ClearResults();
+        DropResultPage();
         ShowMessage(refusal);
         return;
     }
@@ -179,6 +180,7 @@ void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vec
 // runs with each entry as the scope would list them.
 void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scopes, const RefinementTag* refinement)
 {
+    m_offeredStep = 0;
     m_resultList.ClearRows();
     std::vector<SearchNodeTag> results;
     if (scopes.size() > 1) {
@@ -219,6 +221,7 @@ void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scop
 
 void CLeftFormModel::ClearResults()
 {
+    m_offeredStep = 0;
     m_resultList.m_results.clear();
     m_resultList.ClearRows();
     m_resultList.ShowFirstListPage();
@@ -325,11 +328,11 @@ void CLeftFormModel::OnEnterKey(EnterTarget target)
     }
 }
 
-void CLeftFormModel::OnResultSelected(int row)
+void CLeftFormModel::ShowResultRow(int row, int at)
 {
     const std::optional<uint32_t> page = m_resultList.RowPage(row);
     KeepTopPosition();
-    if (!page || !m_pageDisplay.ShowResult(*page, m_keyWords, m_target, m_variant != 0))
+    if (!page || !m_pageDisplay.ShowResult(*page, m_keyWords, m_target, m_variant != 0, at))
         return;
     NoteResultShown(*page);
     const ResultRowTag& shown = m_resultList.Rows()[static_cast<size_t>(row)];

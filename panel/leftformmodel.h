@@ -51,6 +51,14 @@ inline constexpr char16_t kWildcardsOnlyMessage[] = u"ワイルドカード（?�
 inline constexpr char16_t kLastHitText[] = u"これが最後の検索結果です。";
 inline constexpr char16_t kFirstHitText[] = u"これが最初の検索結果です。";
 inline constexpr char16_t kNoHitsOnPageText[] = u"この頁には検索結果がありません。";
+/// The offer of the hit commands at the end of a page's hits; the neighbouring result page is
+/// named between the brackets.
+inline constexpr char16_t kLastHitOnPageText[] = u"この頁の最後の検索結果です。";
+inline constexpr char16_t kFirstHitOnPageText[] = u"この頁の最初の検索結果です。";
+inline constexpr char16_t kGoOnToNextResultText[] =
+    u"もう一度押すと、次の検索結果の頁（%s）の最初の検索結果へ進みます。";
+inline constexpr char16_t kGoBackToPreviousResultText[] =
+    u"もう一度押すと、前の検索結果の頁（%s）の最後の検索結果へ戻ります。";
 inline constexpr char16_t kLastVolumeMessage[] = u"もう最後の巻まで至りました。";
 inline constexpr char16_t kFirstVolumeMessage[] = u"これ以上戻れません。もう巻一に至っています。";
 /// A page the reader saw earlier or kept can no longer be shown (the collection changed).
@@ -131,8 +139,8 @@ public:
     /// Enter where the focus is: the keyword field and the 検索 button search, the page box
     /// moves to the list page it names, anything else does nothing.
     void OnEnterKey(EnterTarget target);
-    /// A row of the result list became selected: shows that result page.
-    void OnResultSelected(int row);
+    /// A row of the result list became selected: shows that result page at its first hit.
+    void OnResultSelected(int row) { ShowResultRow(row, CPageDisplay::kFirstHit); }
 
     // Commands of the main frame. Each action does nothing while its rule does not hold.
     bool CanPreviousPage() const;
@@ -152,6 +160,14 @@ public:
     /// What the reader is told when there is no hit further on (next) or back: at the last or
     /// the first hit, or on a page without hits; empty when the hit command can move.
     std::u16string NoFurtherHitText(bool next) const;
+    /// Whether the hit commands can go on past the hits of the result page last shown to the
+    /// result listed after it (next) or before it (resultsteps.cpp).
+    bool CanGoOnToResult(bool next) const;
+    /// F3 (next) and Alt+F3: the next or previous hit of the result page. Past its last (first)
+    /// hit the first call offers the neighbouring result page, and a second call in a row shows
+    /// that page at its first (last) hit and selects its row. Returns what to tell the reader:
+    /// the offer, or why nothing moved; empty when the view moved.
+    std::u16string StepThroughHits(bool next);
     /// Where the reader is, for the status bar: the title, volume and page label of the page
     /// shown and, on a result page, which hit of how many; empty before the first page.
     std::u16string ReaderPositionText() const;
@@ -278,6 +294,10 @@ private:
     int StepThroughHistory(const ReadingPlaceTag* (CReadingHistory::*step)());
     void FollowResultVolume(uint32_t page);
     void StepHit(void (CPageDisplay::*step)());
+    void ShowResultRow(int row, int at);
+    std::optional<size_t> NeighbourResult(bool next) const;
+    std::u16string OfferText(bool next, const SearchNodeTag& result) const;
+    void DropResultPage();
     void NoteResultShown(uint32_t page);
     void KeepTopPosition();
     void NoteShownPlace();
@@ -298,6 +318,8 @@ private:
     std::u16string m_shownVolume;
     std::u16string m_shownLabel;
     bool m_showingResult = false;
+    // The hit commands offered to go on to the next (1) or previous (-1) result page; 0: no offer.
+    int m_offeredStep = 0;
     // The search the shown result page was rendered with.
     std::u16string m_shownQuery;
     int m_shownTarget = TARGET_FULL_TEXT;

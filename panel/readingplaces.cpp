@@ -86,7 +86,7 @@ std::optional<ReadingPlaceTag> CLeftFormModel::ShownPlace() const
         place.query = m_shownQuery;
         place.target = m_shownTarget;
         place.variants = m_shownVariants;
-        place.anchor = m_pageDisplay.m_hitIndex;
+        place.anchor = m_pageDisplay.CurrentHitAnchor();
     }
     if (m_ports.textView != nullptr)
         place.topPosition = m_ports.textView->TopPosition();
@@ -104,6 +104,8 @@ void CLeftFormModel::KeepTopPosition()
 
 void CLeftFormModel::NoteShownPlace()
 {
+    // Whatever is shown now, an offer to go on to the next result page is off.
+    m_offeredStep = 0;
     if (const std::optional<ReadingPlaceTag> place = ShownPlace())
         m_readingHistory.Visit(*place);
 }

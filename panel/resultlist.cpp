@@ -290,6 +290,18 @@ void CResultList::OnColumnClick(int column)
     ShowListPage();
 }
 
+int CResultList::ShowResultAt(size_t index)
+{
+    if (index >= m_results.size())
+        return -1;
+    const int listPage = static_cast<int>(index / kRowsPerListPage) + 1;
+    if (listPage != m_listPage) {
+        m_listPage = listPage;
+        ShowListPage();
+    }
+    return static_cast<int>(index % kRowsPerListPage);
+}
+
 std::optional<uint32_t> CResultList::RowPage(int row) const
 {
     if (row < 0 || static_cast<size_t>(row) >= m_rows.size())

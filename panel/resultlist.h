@@ -104,6 +104,9 @@ public:
 
     const std::vector<ResultRowTag>& Rows() const { return m_rows; }
     const PagingStateTag& Paging() const { return m_paging; }
+    /// Shows the list page that holds result index (of m_results) and returns its row there;
+    /// -1 for an index past the results.
+    int ShowResultAt(size_t index);
     /// The page number of a row shown, or none.
     std::optional<uint32_t> RowPage(int row) const;
 

@@ -83,6 +83,8 @@ protected:
 private:
     // How long the status bar shows a message of a command.
     static constexpr int kStatusMessageMilliseconds = 5000;
+    // The offer to go on to the next result page stays until it is taken or something else shows.
+    static constexpr int kOfferMessageMilliseconds = 15000;
 
     // The window and its panes (mainfrm.cpp).
     void OnCreateClient();
@@ -96,6 +98,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateNoFurtherHitKeys();
+    void OnHitStep(bool next);
     void OnPrint();
     void OnPrintSetup();
     void OnShowAll();

@@ -198,8 +198,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case ID_NEXT_PAGE: return panel.CanNextPage();
     case ID_PREVIOUS_VOLUME: return panel.CanPreviousVolume();
     case ID_NEXT_VOLUME: return panel.CanNextVolume();
-    case ID_PREVIOUS_HIT: return panel.CanPreviousHit();
-    case ID_NEXT_HIT: return panel.CanNextHit();
+    case ID_PREVIOUS_HIT: return panel.CanPreviousHit() || panel.CanGoOnToResult(false);
+    case ID_NEXT_HIT: return panel.CanNextHit() || panel.CanGoOnToResult(true);
     case ID_EDIT_FIND: return !blank;
     case ID_VIEW_ZOOM_IN: return m_pView->CanZoomIn();
     case ID_VIEW_ZOOM_OUT: return m_pView->CanZoomOut();
@@ -261,8 +261,8 @@ void CMainFrame::RunCommand(int id)
     case ID_NEXT_PAGE: panel.NextPage(); break;
     case ID_PREVIOUS_VOLUME: OnPreviousVolume(); break;
     case ID_NEXT_VOLUME: OnNextVolume(); break;
-    case ID_PREVIOUS_HIT: panel.PreviousHit(); break;
-    case ID_NEXT_HIT: panel.NextHit(); break;
+    case ID_PREVIOUS_HIT: OnHitStep(false); break;
+    case ID_NEXT_HIT: OnHitStep(true); break;
     case ID_APP_ABOUT: OnAbout(); break;
     case ID_HELP: OnHelp(); break;
     case ID_NEXT_PANE:
@@ -285,6 +285,16 @@ void CMainFrame::OnPrint()
 {
     if (!m_pView->PrintNow())
         ShowMessageBox(this, kNoPrinterMessage);
+}
+
+// Past the page's last (first) hit the hit commands first offer the neighbouring result page in
+// the status bar, and go there when given again.
+void CMainFrame::OnHitStep(bool next)
+{
+    const QString text = QString::fromStdU16String(m_pLeftForm->Model().StepThroughHits(next));
+    if (!text.isEmpty())
+        statusBar()->showMessage(text, kOfferMessageMilliseconds);
+    m_pLeftForm->FollowContentsSlot(m_pLeftForm->Model().CurrentVolumeSlot());
 }
 
 void CMainFrame::OnShowAll()

@@ -131,6 +131,12 @@ void CVaroView::ScrollToPosition(int position)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
 }
 
+void CVaroView::NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors)
+{
+    m_hitAnchors = std::max(anchors, 1);
+    Navigate(path, anchor);
+}
+
 void CVaroView::Navigate(const QString& location)
 {
     m_location = location;
@@ -143,10 +149,11 @@ void CVaroView::Navigate(const QString& location)
         moveCursor(QTextCursor::Start);
         if (hash >= 0)
             scrollToAnchor(location.mid(hash + 1));
-        MarkCurrentHit(hash >= 0 ? location.mid(hash + 1) : QString());
+        MarkCurrentHit(hash >= 0 ? location.mid(hash + 1) : QString(), m_hitAnchors);
     }
+    m_hitAnchors = 1;
     if (location == kBlank)
-        m_currentHit = {0, 0};
+        m_hitPieces.clear();
     // A new page: the find bar, when open, finds its text in it.
     if (m_findBar->isVisible())
         RunFind(0);
@@ -377,47 +384,6 @@ void CVaroView::FindPrevious()
     }
 }
 
-// The hit an anchor names: the highlighted run the renderer wrote beside the anchor, taken as
-// the characters with the highlight's background from the anchor on. The page's other hits
-// keep the renderer's highlight; this one gets a colour of its own and the middle of the view.
-void CVaroView::MarkCurrentHit(const QString& anchor)
-{
-    m_currentHit = {0, 0};
-    if (anchor.isEmpty())
-        return;
-    int anchorPosition = -1;
-    for (QTextBlock block = document()->begin(); block.isValid() && anchorPosition < 0; block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            if (fragment.fragment().charFormat().anchorNames().contains(anchor)) {
-                anchorPosition = fragment.fragment().position();
-                break;
-            }
-        }
-    }
-    if (anchorPosition < 0)
-        return;
-    const QTextBlock block = document()->findBlock(anchorPosition);
-    int start = -1;
-    int end = -1;
-    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-        const QTextFragment piece = fragment.fragment();
-        if (piece.position() + piece.length() <= anchorPosition)
-            continue;
-        const bool highlighted = piece.charFormat().background().style() != Qt::NoBrush;
-        if (highlighted) {
-            if (start < 0)
-                start = std::max(piece.position(), anchorPosition);
-            end = piece.position() + piece.length();
-        } else if (start >= 0) {
-            break;
-        }
-    }
-    if (start < 0)
-        return;
-    m_currentHit = {start, end - start};
-    CentreOn(start);
-}
-
 void CVaroView::UpdateMarks()
 {
     QList<ExtraSelection> marks;
@@ -429,8 +395,8 @@ void CVaroView::UpdateMarks()
         selection.format.setBackground(colour);
         marks << selection;
     };
-    if (m_currentHit.second > 0)
-        mark(m_currentHit.first, m_currentHit.second, kCurrentHitColour);
+    for (const auto& [position, length] : m_hitPieces)
+        mark(position, length, kCurrentHitColour);
     for (std::size_t i = 0; i < m_find.Count(); ++i) {
         const varo::PageMatchTag& match = m_find.Matches()[i];
         const bool current = static_cast<long>(i) == m_find.Current();

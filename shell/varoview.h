@@ -31,6 +31,7 @@ public:
     /// same names. A file that cannot be read shows an error page and a message box.
     void Navigate(const QString& location);
     void Navigate(const std::u16string& path, const std::u16string& anchor) override;
+    void NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors) override;
     /// The text position at the view's top left, and scrolling a position to the top: a place
     /// in the text outlasts a change of zoom or of the view's width, where a scroll value would
     /// not.
@@ -107,9 +108,12 @@ public:
     using FindAlternatives = std::function<std::vector<std::u16string>(const std::u16string&)>;
     void SetFindAlternatives(FindAlternatives alternatives) { m_findAlternatives = std::move(alternatives); }
 
-    /// The hit the anchor of the last navigation names, as a document position and length;
-    /// length 0 when the page was opened without a hit anchor.
-    std::pair<int, int> CurrentHit() const { return m_currentHit; }
+    /// The hit the last navigation went to, as a document position and length from its first
+    /// piece to the end of its last; length 0 when the page was opened without a hit anchor.
+    std::pair<int, int> CurrentHit() const;
+    /// Its highlighted pieces, each a document position and length: one for a plain term, one
+    /// per literal (and per '?' gap) of a term with wildcards.
+    const std::vector<std::pair<int, int>>& CurrentHitPieces() const { return m_hitPieces; }
 
     /// The colours of what the view marks: the hit the hit commands moved to (the page's other
     /// hits keep the renderer's highlight), every match of find in page, and the current match.
@@ -139,7 +143,7 @@ private:
     void PlaceFindBar();
     void RunFind(int from);
     void OnFindClosed();
-    void MarkCurrentHit(const QString& anchor);
+    void MarkCurrentHit(const QString& anchor, int anchors);
     void UpdateMarks();
     void CentreOn(int position);
 
@@ -149,6 +153,8 @@ private:
     CFindBar* m_findBar = nullptr;
     varo::CPageFind m_find;
     FindAlternatives m_findAlternatives;
-    std::pair<int, int> m_currentHit{0, 0};
+    // The pieces of the current hit, and how many anchors the next navigation's hit has.
+    std::vector<std::pair<int, int>> m_hitPieces;
+    int m_hitAnchors = 1;
     std::function<std::optional<varo::CitationTag>()> m_citation;
 };

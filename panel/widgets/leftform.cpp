@@ -251,6 +251,16 @@ void CLeftForm::FollowContentsSlot(int slot)
     m_contents->viewport()->update();
 }
 
+// The model has shown the row's page already: the selection only follows it.
+void CLeftForm::SelectRow(int row)
+{
+    const QSignalBlocker blocker(m_results);
+    m_results->setCurrentItem(m_results->topLevelItem(row));
+    if (QTreeWidgetItem* item = m_results->currentItem())
+        m_results->scrollToItem(item);
+    m_results->viewport()->update();
+}
+
 void CLeftForm::OnPageBoxEdited(const QString& text)
 {
     if (!m_writingPageBox)

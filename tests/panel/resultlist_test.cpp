@@ -187,6 +187,12 @@ TEST(ResultList, paging_rowsAndControlsPerListPage)
         EXPECT_FALSE(view.paging.nextEnabled);
         list.PreviousListPage();
         EXPECT_EQ(list.m_listPage, c.pageCount > 1 ? c.pageCount - 1 : 1);
+        // A result far down the list: its list page is shown and its row returned.
+        const size_t last = c.results - 1;
+        EXPECT_EQ(list.ShowResultAt(last), static_cast<int>(last % 100));
+        EXPECT_EQ(list.m_listPage, c.pageCount);
+        EXPECT_EQ(view.rows.back().itemData, last);
+        EXPECT_EQ(list.ShowResultAt(c.results), -1);
     }
 }
 

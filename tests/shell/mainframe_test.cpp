@@ -20,6 +20,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -188,23 +189,35 @@ private slots:
         QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0000"));
         QVERIFY(QStringList({"windows1.html", "windows2.html"}).contains(QFileInfo(file).fileName()));
         QVERIFY(!Enabled(*frame, ID_PREVIOUS_HIT));
-        for (int anchor = 1; anchor <= 5; ++anchor) {
+        // The hits in reading order: 詩 云 詩 云 詩 云, whose anchors the renderer wrote term by
+        // term (詩 0000 to 0002, then 云 0003 to 0005).
+        for (const char* anchor : {"0003", "0001", "0004", "0002", "0005"}) {
             QVERIFY(Enabled(*frame, ID_NEXT_HIT));
             QTest::keyClick(frame.get(), Qt::Key_F3);
-            QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#000%1").arg(anchor));
+            QCOMPARE(view->GetLocationURL(), file + QLatin1Char('#') + QLatin1String(anchor));
         }
-        QVERIFY(!Enabled(*frame, ID_NEXT_HIT));
-        QTest::keyClick(frame.get(), Qt::Key_F3);
-        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0005"));
         QVERIFY(Enabled(*frame, ID_PREVIOUS_HIT));
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);
-        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0004"));
+        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0002"));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
         for (int id : {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, ID_FILE_PRINT, ID_FILE_PRINT_SETUP})
             QVERIFY2(Enabled(*frame, id), qPrintable(IdName(id)));
 
-        // The next result goes to the other result file, again at its first hit.
-        results->setCurrentItem(results->topLevelItem(1));
+        // Past the last hit F3 offers the next result page, and a second F3 goes there.
+        QVERIFY(Enabled(*frame, ID_NEXT_HIT));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
+        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0005"));
+        QVERIFY(
+            frame->statusBar()->currentMessage().contains(QStringLiteral("次の検索結果の頁（詩經　國風　第 2 頁）")));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
         QVERIFY(LocationFile(*view) != file);
+        QVERIFY(view->GetLocationURL().endsWith(QStringLiteral("#0000")));
+        QCOMPARE(results->currentItem(), results->topLevelItem(1));
+
+        // A result chosen in the list goes to the other result file, again at its first hit.
+        const QString second = LocationFile(*view);
+        results->setCurrentItem(results->topLevelItem(2));
+        QVERIFY(LocationFile(*view) != second);
         QVERIFY(view->GetLocationURL().endsWith(QStringLiteral("#0000")));
     }
 

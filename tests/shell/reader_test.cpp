@@ -277,8 +277,8 @@ private slots:
         QCOMPARE(frame->ToolBar()->contextMenuPolicy(), Qt::PreventContextMenu);
 
         // F3 at the last hit and Alt+F3 at the first say so; the status bar names the page.
-        Search(*frame, QStringLiteral("云"));
-        results->setCurrentItem(results->topLevelItem(1));
+        Search(*frame, QStringLiteral("皇華"));  // one page, one hit
+        results->setCurrentItem(results->topLevelItem(0));
         Idle();
         QVERIFY(!frame->Action(ID_PREVIOUS_HIT)->isEnabled());
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);

@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(view->CurrentHit(), first);
     }
 
+    // A hit is every piece of it: 詩*云 on 詩之云 marks 詩 and 云 as the one current hit, and
+    // hits that touch (悠 in 悠悠) are marked one at a time.
+    void currentHit_isEveryPieceOfOneHit()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        CVaroView* view = frame->GetRightPane();
+        SearchAndOpen(*frame, QStringLiteral("詩*云"));
+        QVERIFY(StatusLabel(*frame, "ReaderPosition").contains(QStringLiteral("検索結果 1 / 3")));
+        QCOMPARE(view->CurrentHitPieces().size(), size_t{2});
+        QCOMPARE(TextAt(*view, view->CurrentHitPieces()[0].first, view->CurrentHitPieces()[0].second),
+                 QStringLiteral("詩"));
+        QCOMPARE(TextAt(*view, view->CurrentHitPieces()[1].first, view->CurrentHitPieces()[1].second),
+                 QStringLiteral("云"));
+        int own = 0;
+        for (const auto& mark : view->extraSelections())
+            own += mark.format.background().color() == CVaroView::kCurrentHitColour ? 1 : 0;
+        QCOMPARE(own, 2);
+
+        TempDir pages;
+        const std::filesystem::path path = pages.Path() / "touching.html";
+        const std::string hit = "<b style='color:red;background:#D9D9D9;'>悠</b>";
+        std::ofstream(path) << "<html><body><p>知我者<a name=\"0000\"></a>" << hit << "<a name=\"0001\"></a>" << hit
+                            << "蒼天</p></body></html>";
+        for (int anchor = 0; anchor < 2; ++anchor) {
+            view->NavigateToHit(path.u16string(), anchor == 0 ? u"0000" : u"0001", 1);
+            QCOMPARE(view->CurrentHitPieces().size(), size_t{1});
+            QCOMPARE(view->CurrentHit().second, 1);
+            QCOMPARE(TextAt(*view, view->CurrentHit().first, 1), QStringLiteral("悠"));
+            QCOMPARE(TextAt(*view, view->CurrentHit().first - 1 - anchor, 1), QStringLiteral("者"));
+        }
+    }
+
     // The page and volume commands have keys of their own; Page Down alone still scrolls.
     void pageAndVolumeKeys_turnPagesAndVolumes()
     {

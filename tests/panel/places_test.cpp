@@ -153,7 +153,7 @@ TEST(ResultNeighbours, hitCommandFromANeighbour_namesTheResultPageAgain)
     EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
     EXPECT_EQ(panel.m_curPage, 5);
     EXPECT_EQ(rig.ports.position, 5);
-    EXPECT_EQ(rig.ports.pageText.substr(rig.ports.pageText.find(u'/')), u"/5");
+    EXPECT_EQ(rig.ports.pageText, u"頁 5 / 24");
     EXPECT_EQ(panel.ReaderPositionText(), u"論語\u3000學而\u3000第 5 頁\u3000検索結果 2 / 3");
     ASSERT_TRUE(panel.ShownBookmark());
     EXPECT_EQ(panel.ShownBookmark()->label, 5u);

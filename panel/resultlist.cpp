@@ -259,12 +259,6 @@ void CResultList::NextListPage()
     ShowListPage();
 }
 
-void CResultList::OnPageBoxTextChanged(const std::u16string& text)
-{
-    m_pageBoxText = text;
-    ApplyPageBox();
-}
-
 void CResultList::ApplyPageBox()
 {
     const int64_t wanted = LeadingNumber(m_pageBoxText);

@@ -80,9 +80,11 @@ public:
     // Paging reactions.
     void PreviousListPage();
     void NextListPage();
-    /// The page box's text changed (typed, or written by the panel itself).
-    void OnPageBoxTextChanged(const std::u16string& text);
-    /// Goes to the list page the box names, or puts the current number back when it names none.
+    /// The page box's text changed (typed, or written by the panel itself): it is kept until
+    /// ApplyPageBox, so that a number is taken whole, not digit by digit.
+    void OnPageBoxTextChanged(const std::u16string& text) { m_pageBoxText = text; }
+    /// Goes to the list page the box names, or puts the current number back when it names none
+    /// (Enter in the box, or a pause in typing).
     void ApplyPageBox();
 
     /// A click on a column header sorts every result by that column, ascending; a second click

@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ Control* MakeControl(QWidget* parent, int id, Args&&... args)
 }
 
 constexpr int kPagingButtonSize = 32;
+// How long typing in the page box may pause before the number typed is taken.
+constexpr int kPageBoxPauseMilliseconds = 1200;
 // The < and > buttons' pictures: four 32 x 32 looks side by side.
 const QString kPreviousListPagePicture = QStringLiteral(":/paging-previous.png");
 const QString kNextListPagePicture = QStringLiteral(":/paging-next.png");
@@ -159,6 +162,10 @@ void CLeftForm::ConnectControls()
     connect(m_previousListPage, &QAbstractButton::clicked, this, [this] { m_model->m_resultList.PreviousListPage(); });
     connect(m_nextListPage, &QAbstractButton::clicked, this, [this] { m_model->m_resultList.NextListPage(); });
     connect(m_pageBox, &QLineEdit::textChanged, this, &CLeftForm::OnPageBoxEdited);
+    m_pageBoxPause = new QTimer(this);
+    m_pageBoxPause->setSingleShot(true);
+    m_pageBoxPause->setInterval(kPageBoxPauseMilliseconds);
+    connect(m_pageBoxPause, &QTimer::timeout, this, &CLeftForm::ApplyPageBox);
 }
 
 void CLeftForm::OnInitialUpdate()
@@ -261,10 +268,20 @@ void CLeftForm::SelectRow(int row)
     m_results->viewport()->update();
 }
 
+// A number typed into the page box is taken on Enter, or when typing pauses: each digit on its
+// own would show list pages on the way ("250" through 2 and 25).
 void CLeftForm::OnPageBoxEdited(const QString& text)
 {
-    if (!m_writingPageBox)
-        m_model->m_resultList.OnPageBoxTextChanged(text.toStdU16String());
+    if (m_writingPageBox)
+        return;
+    m_model->m_resultList.OnPageBoxTextChanged(text.toStdU16String());
+    m_pageBoxPause->start();
+}
+
+void CLeftForm::ApplyPageBox()
+{
+    m_pageBoxPause->stop();
+    m_model->m_resultList.ApplyPageBox();
 }
 
 void CLeftForm::SetScopeLabel(const std::u16string& text)
@@ -339,6 +356,8 @@ bool CLeftForm::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ReadOptions();
             const varo::EnterTarget target = EnterTargetOf(watched);
+            if (target == varo::EnterTarget::PageBox)
+                m_pageBoxPause->stop();
             m_model->OnEnterKey(target);
             if (target == varo::EnterTarget::Search)
                 OnResultsChanged(true);

@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 enum PanelControlId : int {
@@ -145,6 +146,7 @@ private:
     void OnContentsSelectionChanged();
     void OnResultSelectionChanged();
     void OnPageBoxEdited(const QString& text);
+    void ApplyPageBox();
     void WatchKeys();
     // The research views (用例, 分布) and the result list's extras.
     void CreateResearchControls();
@@ -184,6 +186,7 @@ private:
     QAbstractButton* m_nextListPage = nullptr;
     QLineEdit* m_pageBox = nullptr;
     QLabel* m_pageCount = nullptr;
+    QTimer* m_pageBoxPause = nullptr;
     QLineEdit* m_hiddenEdit = nullptr;
 
     CKwicView* m_kwic = nullptr;

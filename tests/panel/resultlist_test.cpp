@@ -196,7 +196,9 @@ TEST(ResultList, paging_rowsAndControlsPerListPage)
     }
 }
 
-TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
+// Typing into the page box moves nothing: "250" must not stop at list page 2 on its way. The
+// number typed is taken when asked (Enter, or a pause in typing); one out of range is put back.
+TEST(ResultList, pageBox_takesTheNumberWhenAsked_andPutsBackNumbersOutOfRange)
 {
     ContentsNodeTag root;
     ContentsNodeTag* volume = Add(root, u"V", 1, 2000);
@@ -205,8 +207,9 @@ TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
     CResultList list(&view);
     Fill(list, *volume, 1500);  // 15 list pages
     list.OnPageBoxTextChanged(u"1");
-    EXPECT_EQ(list.m_listPage, 1);
     list.OnPageBoxTextChanged(u"12");
+    EXPECT_EQ(list.m_listPage, 1);
+    list.ApplyPageBox();
     EXPECT_EQ(list.m_listPage, 12);
     EXPECT_EQ(view.rows.front().itemData, 1100u);
     EXPECT_EQ(view.paging.boxText, u"12");
@@ -214,10 +217,12 @@ TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
         SCOPED_TRACE(std::u16string(text).size());
         view.paging.boxText = u"typed";
         list.OnPageBoxTextChanged(text);
+        list.ApplyPageBox();
         EXPECT_EQ(list.m_listPage, 12);
         EXPECT_EQ(view.paging.boxText, u"12");
     }
     list.OnPageBoxTextChanged(u"3x");
+    list.ApplyPageBox();
     EXPECT_EQ(list.m_listPage, 3);
 }
 

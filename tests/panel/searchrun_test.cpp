@@ -255,7 +255,7 @@ TEST(SearchRun, manyResults_pageByHundredsAndEnterFollowsThePageCount)
     // With several list pages Enter applies the page box and does not search.
     rig.ports.Type(u"經");
     panel.m_resultList.OnPageBoxTextChanged(u"3");
-    panel.m_resultList.OnPageBoxTextChanged(u"3");
+    EXPECT_EQ(panel.m_resultList.m_listPage, 1);
     panel.OnEnterKey();
     EXPECT_EQ(panel.m_resultList.m_listPage, 3);
     EXPECT_EQ(rig.ports.rows.size(), 50u);

@@ -176,13 +176,18 @@ private slots:
         QCOMPARE(results->topLevelItemCount(), 5);
         QCOMPARE(results->topLevelItem(0)->text(3), QStringLiteral("101"));
         QVERIFY(!next->isEnabled() && previous->isEnabled());
-        // A number outside the list pages is put back, selected; a good one takes effect at once.
+        // The number typed is taken on Enter: one outside the list pages is put back, selected.
+        pageBox->setFocus();
         pageBox->selectAll();
         QTest::keyClicks(pageBox, QStringLiteral("3"));
+        QCOMPARE(pageBox->text(), QStringLiteral("3"));
+        QTest::keyClick(pageBox, Qt::Key_Return);
         QCOMPARE(pageBox->text(), QStringLiteral("2"));
         QCOMPARE(pageBox->selectedText(), QStringLiteral("2"));
+        // A pause in typing takes the number as well.
         QTest::keyClicks(pageBox, QStringLiteral("1"));
-        QCOMPARE(results->topLevelItemCount(), 100);
+        QCOMPARE(results->topLevelItemCount(), 5);
+        QTRY_COMPARE(results->topLevelItemCount(), 100);
 
         results->setCurrentItem(results->topLevelItem(0));
         const QString file = LocationFile(*view);

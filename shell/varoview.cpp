@@ -2,6 +2,7 @@
 
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
+#include "shell/pagetable.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -19,39 +20,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-// A browser takes a table's height as the least it may have and lets the table grow with its
-// content; the text document keeps a fixed height and leaves out what does not fit in it. The
-// pages' template fixes its table's height, so without this a long page would lose its end.
-void LetTablesGrow(QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        QTextFrameFormat format = child->frameFormat();
-        if (format.height().type() == QTextLength::FixedLength) {
-            format.setHeight(QTextLength());
-            child->setFrameFormat(format);
-        }
-        LetTablesGrow(child);
-    }
-}
-
-// The template fixes its table at 635 pixels and its columns at 80 and 450, and the text of a
-// page stands in either column, depending on its label: in the narrow one it would be squeezed
-// to a few characters a line. Every table instead spans the view's width and its columns share
-// it by their content, so the column holding the text takes what the others leave, however
-// wide the view or large the font. Only the shown document changes; the page file stays.
-void LetColumnsShareTheWidth(QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child)) {
-            QTextTableFormat format = table->format();
-            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            format.setColumnWidthConstraints(QList<QTextLength>(table->columns(), QTextLength()));
-            table->setFormat(format);
-        }
-        LetColumnsShareTheWidth(child);
-    }
-}
 
 const QString kUnreadablePageText =
     QStringLiteral("頁のファイル %1 を読めませんでした。もう一度その頁を選ぶか、プログラムを起動し直して下さい。");
@@ -178,8 +146,7 @@ void CVaroView::Load(const QString& path)
     const QString html = decoder.decode(bytes);
     // No base location: what the page names is not looked up beside the page file.
     setHtml(html);
-    LetTablesGrow(document()->rootFrame());
-    LetColumnsShareTheWidth(document()->rootFrame());
+    LayOutPageTables(*document(), viewport()->width());
 }
 
 QVariant CVaroView::loadResource(int type, const QUrl& name)
@@ -292,6 +259,7 @@ void CVaroView::ApplyZoom()
     QFont font = document()->defaultFont();
     font.setPointSizeF(m_basePointSize * m_zoom.Percent() / 100.0);
     document()->setDefaultFont(font);
+    FitPageColumns(*document(), viewport()->width());
     ScrollToPosition(top);
     emit zoomChanged(m_zoom.Percent());
 }
@@ -315,6 +283,9 @@ void CVaroView::wheelEvent(QWheelEvent* event)
 void CVaroView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    // The name's cell is bounded by a share of the view's width.
+    if (event->size().width() != event->oldSize().width())
+        FitPageColumns(*document(), viewport()->width());
     PlaceFindBar();
 }
 

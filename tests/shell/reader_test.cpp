@@ -125,6 +125,44 @@ private slots:
         QVERIFY(view.document()->documentLayout()->frameBoundingRect(table).width() <= view.viewport()->width());
     }
 
+    // The same page opened as a result and as a stored page reads the same: the text to the left
+    // with the view's width, the volume's name centred in a cell as narrow as the name.
+    void samePage_hasOneLayoutWhateverTheRoute()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        CVaroView* view = frame->GetRightPane();
+        struct LayoutTag {
+            QList<QTextLength> columns;
+            QList<Qt::Alignment> alignments;
+        };
+        const auto layout = [view] {
+            auto* table = qobject_cast<QTextTable*>(view->document()->rootFrame()->childFrames().value(0));
+            LayoutTag seen;
+            if (table == nullptr)
+                return seen;
+            seen.columns = table->format().columnWidthConstraints();
+            for (int column = 0; column < table->columns(); ++column)
+                seen.alignments << (table->cellAt(0, column).firstCursorPosition().blockFormat().alignment() &
+                                    Qt::AlignHorizontal_Mask);
+            return seen;
+        };
+        Search(*frame, QStringLiteral("詩"));
+        frame->LeftForm()->ResultList()->setCurrentItem(frame->LeftForm()->ResultList()->topLevelItem(0));
+        Idle();
+        const LayoutTag result = layout();
+        frame->LeftForm()->SelectContentsSlot(3);  // 國風, its first page: the same page, stored
+        Idle();
+        const LayoutTag stored = layout();
+        QCOMPARE(result.columns.size(), 2);
+        QCOMPARE(result.alignments, stored.alignments);
+        QCOMPARE(result.columns, stored.columns);
+        const int text = result.columns[0].type() == QTextLength::VariableLength ? 0 : 1;
+        QCOMPARE(result.columns[1 - text].type(), QTextLength::FixedLength);
+        QVERIFY(result.columns[1 - text].rawValue() < view->viewport()->width() / 4.0 + 1);
+        QCOMPARE(result.alignments[text], Qt::AlignLeft);
+        QCOMPARE(result.alignments[1 - text], Qt::AlignHCenter);
+    }
+
     void scope_isNamedAndCanBeTheWholeCollection()
     {
         auto frame = OpenFrame(m_dir.Path());

@@ -178,6 +178,10 @@ private slots:
         const auto values = control.ReadInputValues();
         QCOMPARE(values.size(), size_t(1));
         QCOMPARE(*values[0], QStringLiteral("論語　学而"));
+        // What is typed reads as typed, not in a placeholder's grey.
+        control.ensurePolished();
+        control.Field()->ensurePolished();
+        QCOMPARE(control.Field()->palette().color(QPalette::Text), QColor(Qt::black));
         QVERIFY(!CHtmlCtrl().LoadFromResource(QStringLiteral("missing.htm")));
     }
 

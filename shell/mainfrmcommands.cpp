@@ -69,7 +69,7 @@ const std::vector<CommandTag>& Commands()
         {ID_NEXT_HIT, "次の検索結果", "次の検索結果", {QKeySequence(Qt::Key_F3)}},
         {ID_APP_ABOUT, "バージョン(&A)...", "情報", {}},
         {ID_HELP, "ヘルプ", nullptr, {QKeySequence(Qt::Key_F1)}},
-        {ID_FILE_PRINT_DIALOG, nullptr, nullptr, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {ID_FILE_PRINT_DIALOG, "プリンターを選んで印刷(&R)...", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
         {ID_NEXT_PANE, nullptr, nullptr, {QKeySequence(Qt::Key_F6)}},
         {ID_PREVIOUS_PANE, nullptr, nullptr, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
     };
@@ -95,12 +95,12 @@ struct MenuTag {
 const std::vector<MenuTag>& Menus()
 {
     static const std::vector<MenuTag> menus = {
-        {"ファイル(&F)", {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_APP_EXIT}},
+        {"ファイル(&F)", {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_DIALOG, kSeparator, ID_APP_EXIT}},
         {"編集(&E)", {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, kSeparator, ID_EDIT_FIND}},
         {"表示(&V)",
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_SHOW_ALL, kSeparator, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT,
           ID_VIEW_ZOOM_RESET, kSeparator, ID_GO_BACK, ID_GO_FORWARD, kSeparator, ID_VIEW_REOPEN}},
-        {"一覧",
+        {"一覧(&L)",
          {ID_PREVIOUS_PAGE, ID_NEXT_PAGE, kSeparator, ID_PREVIOUS_VOLUME, ID_NEXT_VOLUME, kSeparator, ID_PREVIOUS_HIT,
           ID_NEXT_HIT}},
         {"しおり(&B)", {ID_BOOKMARK_TOGGLE, ID_BOOKMARK_LIST}},
@@ -193,7 +193,9 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case ID_FILE_PRINT:
     case ID_EDIT_SELECT_ALL: return !blank;
     case ID_EDIT_COPY: return m_activePane == Pane::View ? m_pView->CanCopy() : !blank;
-    case ID_FILE_PRINT_DIALOG: return m_activePane == Pane::View;
+    // The print dialog works from either pane: the menu names it, and a greyed item that
+    // depends on which pane last had the focus would puzzle.
+    case ID_FILE_PRINT_DIALOG: return !blank;
     case ID_PREVIOUS_PAGE: return panel.CanPreviousPage();
     case ID_NEXT_PAGE: return panel.CanNextPage();
     case ID_PREVIOUS_VOLUME: return panel.CanPreviousVolume();

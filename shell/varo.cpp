@@ -1,5 +1,7 @@
 #include "shell/varo.h"
 
+#include "shell/messagebox.h"
+
 #include "shell/settings.h"
 #include "shell/splash.h"
 
@@ -123,9 +125,11 @@ bool InstallQtTranslations(QCoreApplication& application, const QLocale& locale)
         translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                          folder)) {
         application.installTranslator(translator);
+        varo::shell::InstallButtonWords(application);
         return true;
     }
     delete translator;
+    varo::shell::InstallButtonWords(application);
     return false;
 }
 

@@ -213,10 +213,13 @@ void CVaroView::ShowContextMenu(const QPoint& globalPosition)
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("RightClick"));
+    // The items name the keys that do the same anywhere in the view.
     QAction* copyAction = menu.addAction(QStringLiteral("コピー(&C)"), this, &CVaroView::CopySelection);
     copyAction->setObjectName(QStringLiteral("32771"));
-    QAction* selectAction = menu.addAction(QStringLiteral("すべて選択。"), this, &CVaroView::SelectAllText);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* selectAction = menu.addAction(QStringLiteral("すべて選択(&A)"), this, &CVaroView::SelectAllText);
     selectAction->setObjectName(QStringLiteral("32772"));
+    selectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     menu.addSeparator();
     QAction* citeAction = menu.addAction(QStringLiteral("引用をコピー"), this, &CVaroView::CopyCitation);
     citeAction->setObjectName(QStringLiteral("copyCitation"));

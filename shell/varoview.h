@@ -58,8 +58,8 @@ public:
     /// The selected text with its line ends, and the citation line alone.
     QString SelectedText() const;
     std::optional<QString> CitationLine() const;
-    /// The citation format of the settings store (placeholders {category} {title} {volume}
-    /// {label} {page}); 引用の書式… edits it.
+    /// The citation format of the settings store (placeholders {類別} {書名} {巻} {頁} {頁番号},
+    /// or their English names); 引用の書式… edits it.
     static QString CitationFormat();
     static void SetCitationFormat(const QString& format);
     void EditCitationFormat();

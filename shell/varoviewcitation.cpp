@@ -1,12 +1,12 @@
 // 引用をコピー: the selected text with a citation line in the reader's format.
 #include "shell/varoview.h"
 
+#include "shell/citationformatdialog.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QInputDialog>
 
 namespace {
 
@@ -61,12 +61,7 @@ bool CVaroView::CopyCitation()
 
 void CVaroView::EditCitationFormat()
 {
-    bool accepted = false;
-    const QString format = QInputDialog::getText(
-        this, QStringLiteral("引用の書式"),
-        QStringLiteral("出典の行の書式です。{category} 類別、{title} 書名、{volume} 巻、{label} 頁、"
-                       "{page} 頁番号がそれぞれに置き換わります。"),
-        QLineEdit::Normal, CitationFormat(), &accepted);
-    if (accepted)
-        SetCitationFormat(format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format);
+    CCitationFormatDialog dialog(CitationFormat(), m_citation ? m_citation() : std::nullopt, this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetCitationFormat(dialog.Format());
 }

@@ -90,8 +90,11 @@ void CLeftForm::CreateControls()
     m_line = line;
     m_variant = MakeControl<QCheckBox>(this, IDC_VARIANT, QStringLiteral("簡繁・中日等の異体字の関連"));
     m_methodGroup = MakeControl<QGroupBox>(this, IDC_METHOD_GROUP, QStringLiteral("検索方法："));
-    m_and = MakeControl<QRadioButton>(this, IDC_AND, QStringLiteral("and"));
-    m_or = MakeControl<QRadioButton>(this, IDC_OR, QStringLiteral("or"));
+    // and / or, in words: every term on the page, or any of them.
+    m_and = MakeControl<QRadioButton>(this, IDC_AND, kAndCaption);
+    m_and->setToolTip(QStringLiteral("入力したすべての語を含む頁を探します（and 検索）。"));
+    m_or = MakeControl<QRadioButton>(this, IDC_OR, kOrCaption);
+    m_or->setToolTip(QStringLiteral("入力した語のどれか一つでも含む頁を探します（or 検索）。"));
     m_targetGroup = MakeControl<QGroupBox>(this, IDC_TARGET_GROUP, QStringLiteral("検索対象："));
     m_targets[0] = MakeControl<QRadioButton>(this, IDC_FULL_TEXT, QStringLiteral("全文"));
     m_targets[1] = MakeControl<QRadioButton>(this, IDC_MAIN_TEXT, QStringLiteral("正文"));
@@ -439,10 +442,13 @@ void CLeftForm::LayoutSearchTab(int width, int height)
     m_line->setGeometry(4, 75, width - 8, 1);
     m_variant->setGeometry(5, 80, width - 15, 15);
     m_methodGroup->setGeometry(5, 100, width - 10, 40);
-    m_and->setGeometry(10, 115, 50, 20);
-    m_or->setGeometry(width - 70, 115, 50, 20);
-    // 結果内検索 between and and or.
-    m_refine->setGeometry(66, 115, std::max(0, width - 142), 20);
+    // The captions are words, wider than "and" and "or": each radio takes its caption's width,
+    // 結果内検索 the room between them.
+    const int andWidth = m_and->sizeHint().width();
+    const int orWidth = m_or->sizeHint().width();
+    m_and->setGeometry(10, 115, andWidth, 20);
+    m_or->setGeometry(width - 10 - orWidth, 115, orWidth, 20);
+    m_refine->setGeometry(16 + andWidth, 115, std::max(0, width - 32 - andWidth - orWidth), 20);
     m_targetGroup->setGeometry(5, 145, width - 10, 40);
     const int targetX[3] = {10, 97, 189};
     for (int i = 0; i < 3; ++i)

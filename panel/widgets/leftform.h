@@ -58,6 +58,10 @@ enum PanelControlId : int {
     IDC_WHOLE_COLLECTION = 1063,  // makes the whole collection the scope
 };
 
+/// The captions of the and / or radios, which the search history names the options by too.
+inline const QString kAndCaption = QStringLiteral("すべて");
+inline const QString kOrCaption = QStringLiteral("いずれか");
+
 inline constexpr int kContentsTab = 0;
 inline constexpr int kSearchTab = 1;
 inline constexpr int kKwicTab = 2;

@@ -27,7 +27,7 @@ const QString kCatalogueOrderKey = QStringLiteral("Research/CatalogueOrder");
 QString HistoryText(const varo::SearchHistoryEntryTag& entry)
 {
     static const char* const kTargets[] = {"全文", "正文", "注釈"};
-    QStringList options{entry.andOr == 0 ? QStringLiteral("and") : QStringLiteral("or"),
+    QStringList options{entry.andOr == 0 ? kAndCaption : kOrCaption,
                         QString::fromUtf8(kTargets[std::clamp(entry.target, 0, 2)])};
     if (entry.variant != 0)
         options << QStringLiteral("異体字");

@@ -191,8 +191,11 @@ TEST(Citation, anyPageIsNamedFromTheCatalogue)
     const std::optional<CitationTag> citation = CitationOf(panel.m_catalogue, 21);
     ASSERT_TRUE(citation);
     EXPECT_EQ(FormatCitation(kDefaultCitationFormat, *citation), u"經部『論語』爲政、2頁");
-    EXPECT_EQ(FormatCitation(u"{title} {volume} p.{label} [{page}] {unknown} {", *citation),
-              u"論語 爲政 p.2 [21] {unknown} {");
+    EXPECT_EQ(FormatCitation(u"{書名} {巻} p.{頁} [{頁番号}] {類別} {不明} {", *citation),
+              u"論語 爲政 p.2 [21] 經部 {不明} {");
+    // Formats saved with the English names read the same.
+    EXPECT_EQ(FormatCitation(u"{title} {volume} p.{label} [{page}] {category} {unknown} {", *citation),
+              u"論語 爲政 p.2 [21] 經部 {unknown} {");
     EXPECT_EQ(CitedText(u"詩\n經", u"（{label}）", *citation), u"詩\n經\n（2）");
     EXPECT_FALSE(CitationOf(panel.m_catalogue, 27));
 }

@@ -155,6 +155,8 @@ private slots:
             {"一覧", ID_PREVIOUS_VOLUME, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
             {"ヘルプ", ID_HELP, QKeySequence(Qt::Key_F1)},
             {"ファイル", ID_APP_EXIT, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"ファイル", ID_FILE_PRINT_DIALOG, QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"編集", ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},
         };
         for (const auto& command : commands) {
             QMenu* menu = menuOf(QString::fromUtf8(command.menu));

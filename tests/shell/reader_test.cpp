@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
@@ -240,6 +241,16 @@ private slots:
         QVERIFY(InstallQtTranslations(*QCoreApplication::instance(), QLocale::c()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("コピー(&C)"));
+        // Qt's translation keeps OK as it is; the program's dialogs say 決定, its messages 閉じる.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("決定"));
+        varo::shell::SetMessageBoxInterceptor({});
+        QString button;
+        varo::test::OnNextModal([&button](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                button = message->button(QMessageBox::Ok)->text();
+        });
+        varo::shell::ShowMessageBox(nullptr, QStringLiteral("テスト"));
+        QCOMPARE(button, QStringLiteral("閉じる"));
     }
 
     void layoutScopeAndTarget_comeBackAtTheNextStart()

@@ -3,6 +3,7 @@
 // 引用をコピー.
 #include "panel/widgets/leftform.h"
 #include "panel/widgets/tabletransfer.h"
+#include "shell/citationformatdialog.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
 #include "shell/st_splitterwnd.h"
@@ -276,6 +277,20 @@ private slots:
         CVaroView::SetCitationFormat(QStringLiteral("（{title}・{volume}・{label}）"));
         QVERIFY(view->CopyCitation());
         QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("\n（詩經・國風・2）")));
+
+        // The format dialog puts the placeholders in by name and shows the line for the page.
+        varo::test::OnNextModal([](QWidget* dialog) {
+            auto* format = qobject_cast<CCitationFormatDialog*>(dialog);
+            QVERIFY(format != nullptr);
+            format->Field()->clear();
+            format->findChild<QPushButton*>(QStringLiteral("{書名}"))->click();
+            format->Field()->insert(QStringLiteral(" p."));
+            format->findChild<QPushButton*>(QStringLiteral("{頁}"))->click();
+            QCOMPARE(format->Preview()->text(), QStringLiteral("例：詩經 p.2"));
+            format->accept();
+        });
+        view->EditCitationFormat();
+        QCOMPARE(CVaroView::CitationFormat(), QStringLiteral("{書名} p.{頁}"));
     }
 
 private:

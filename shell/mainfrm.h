@@ -99,6 +99,7 @@ private:
     void CreateToolBar();
     void CreateNoFurtherHitKeys();
     void OnHitStep(bool next);
+    void OnChooseFont();
     void OnPrint();
     void OnPrintSetup();
     void OnShowAll();

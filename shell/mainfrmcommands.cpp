@@ -4,6 +4,7 @@
 
 #include "panel/widgets/leftform.h"
 #include "shell/messagebox.h"
+#include "shell/readingfont.h"
 #include "shell/scrolltoolbar.h"
 #include "shell/st_splitterwnd.h"
 #include "shell/varo.h"
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QShortcut>
@@ -52,6 +54,7 @@ const std::vector<CommandTag>& Commands()
           QKeySequence(Qt::CTRL | Qt::Key_Semicolon)}},
         {ID_VIEW_ZOOM_OUT, "縮小(&O)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
         {ID_VIEW_ZOOM_RESET, "元の大きさ(&R)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+        {ID_VIEW_FONT, "本文のフォント(&N)...", nullptr, {}},
         {ID_GO_BACK, "戻る(&B)", nullptr, {QKeySequence(Qt::ALT | Qt::Key_Left)}},
         {ID_GO_FORWARD, "進む(&W)", nullptr, {QKeySequence(Qt::ALT | Qt::Key_Right)}},
         {ID_BOOKMARK_TOGGLE, "しおりを付ける(&D)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
@@ -99,7 +102,7 @@ const std::vector<MenuTag>& Menus()
         {"編集(&E)", {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, kSeparator, ID_EDIT_FIND}},
         {"表示(&V)",
          {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_SHOW_ALL, kSeparator, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT,
-          ID_VIEW_ZOOM_RESET, kSeparator, ID_GO_BACK, ID_GO_FORWARD, kSeparator, ID_VIEW_REOPEN}},
+          ID_VIEW_ZOOM_RESET, ID_VIEW_FONT, kSeparator, ID_GO_BACK, ID_GO_FORWARD, kSeparator, ID_VIEW_REOPEN}},
         {"一覧(&L)",
          {ID_PREVIOUS_PAGE, ID_NEXT_PAGE, kSeparator, ID_PREVIOUS_VOLUME, ID_NEXT_VOLUME, kSeparator, ID_PREVIOUS_HIT,
           ID_NEXT_HIT}},
@@ -251,6 +254,7 @@ void CMainFrame::RunCommand(int id)
     case ID_VIEW_ZOOM_IN: m_pView->ZoomIn(); break;
     case ID_VIEW_ZOOM_OUT: m_pView->ZoomOut(); break;
     case ID_VIEW_ZOOM_RESET: m_pView->ZoomReset(); break;
+    case ID_VIEW_FONT: OnChooseFont(); break;
     case ID_BOOKMARK_TOGGLE: OnToggleBookmark(); break;
     case ID_BOOKMARK_LIST: OnBookmarkList(); break;
     case ID_GO_BACK: m_pLeftForm->FollowContentsSlot(panel.GoBack()); break;
@@ -297,6 +301,17 @@ void CMainFrame::OnHitStep(bool next)
     if (!text.isEmpty())
         statusBar()->showMessage(text, kOfferMessageMilliseconds);
     m_pLeftForm->FollowContentsSlot(m_pLeftForm->Model().CurrentVolumeSlot());
+}
+
+// The reader's font for the pages, kept across starts; the zoom goes on scaling it.
+void CMainFrame::OnChooseFont()
+{
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, m_pView->ReadingFont(), this, QStringLiteral("本文のフォント"));
+    if (!chosen)
+        return;
+    m_pView->SetReadingFont(ReadingFontOf(font));
+    StoreReadingFont(font);
 }
 
 void CMainFrame::OnShowAll()

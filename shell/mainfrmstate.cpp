@@ -5,6 +5,7 @@
 #include "panel/widgets/leftform.h"
 #include "shell/bookmarksdialog.h"
 #include "shell/messagebox.h"
+#include "shell/readingfont.h"
 #include "shell/settings.h"
 #include "shell/st_splitterwnd.h"
 #include "shell/varoview.h"
@@ -151,6 +152,7 @@ void CMainFrame::RestoreState()
     settings->beginGroup(kFrameSection);
     const QByteArray geometry = settings->value(QStringLiteral("Geometry")).toByteArray();
     statusBar()->setVisible(settings->value(QStringLiteral("StatusBar"), true).toBool());
+    m_pView->SetReadingFont(StoredReadingFont());
     m_pView->SetZoomPercent(settings->value(QStringLiteral("Zoom"), varo::CReadingZoom::kDefaultPercent).toInt());
     m_reopen = settings->value(QStringLiteral("Reopen"), true).toBool();
     const QString lastPlace = settings->value(QStringLiteral("LastPlace")).toString();

@@ -1,6 +1,7 @@
 #include "shell/varo.h"
 
 #include "shell/messagebox.h"
+#include "shell/readingfont.h"
 
 #include "shell/settings.h"
 #include "shell/splash.h"
@@ -135,6 +136,9 @@ bool InstallQtTranslations(QCoreApplication& application, const QLocale& locale)
 
 CVaroApp::CVaroApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Before the splash draws anything: the pages' punctuation takes the reading font's forms,
+    // not those of the desktop's language.
+    ShapeInTheFontsOwnForms();
     connect(&m_quitSignals, &CQuitSignals::quitRequested, this, &CVaroApp::OnQuitSignal);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
 #include "shell/pagetable.h"
+#include "shell/readingfont.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -59,9 +60,7 @@ CVaroView::CVaroView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &CVaroView::FollowLink);
-    QFont pageFont(QStringLiteral("Noto Serif CJK TC"), 14);
-    pageFont.setFamilies({QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC"),
-                          QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")});
+    const QFont pageFont = DefaultReadingFont();
     document()->setDefaultFont(pageFont);
     m_basePointSize = pageFont.pointSizeF();
     m_findBar = new CFindBar(this);
@@ -252,6 +251,22 @@ void CVaroView::SetZoomPercent(int percent)
 {
     m_zoom.SetPercent(percent);
     ApplyZoom();
+}
+
+void CVaroView::SetReadingFont(const QFont& font)
+{
+    QFont scaled = font;
+    m_basePointSize = font.pointSizeF() > 0 ? font.pointSizeF() : m_basePointSize;
+    scaled.setPointSizeF(m_basePointSize);
+    document()->setDefaultFont(scaled);
+    ApplyZoom();
+}
+
+QFont CVaroView::ReadingFont() const
+{
+    QFont font = document()->defaultFont();
+    font.setPointSizeF(m_basePointSize);
+    return font;
 }
 
 // Only the document's font grows or shrinks; the tables already span the view's width, so the

@@ -3,8 +3,8 @@
 // Navigation takes a file path with an optional "#anchor". A page is text from the collection:
 // the view loads nothing it names (pictures, style sheets, other files) but the program's own
 // pictures, and a link moves at most to an anchor of the page itself, never to another file or
-// program. Pages render with a CJK serif font, with Hanazono for ideographs beyond the basic
-// plane.
+// program. Pages render in the reading font (readingfont.h): a CJK serif font by default, with
+// Hanazono for ideographs beyond the basic plane.
 
 #include "panel/citation.h"
 #include "panel/pagefind.h"
@@ -96,6 +96,9 @@ public:
     void ZoomReset();
     /// A level from the settings store: brought onto the nearest step in range.
     void SetZoomPercent(int percent);
+    /// The font and size the pages are read in at 100 %; the zoom scales the size.
+    void SetReadingFont(const QFont& font);
+    QFont ReadingFont() const;
 
     // Find in the page (Ctrl+F).
     CFindBar* FindBar() const { return m_findBar; }

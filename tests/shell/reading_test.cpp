@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +239,34 @@ private slots:
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);
         Idle();
         QCOMPARE(view->CurrentHit(), first);
+    }
+
+    // The reader's font and size for the pages come back at the next start; the zoom goes on
+    // scaling the size chosen.
+    void readingFont_isChosenInTheViewMenuAndKept()
+    {
+        {
+            auto frame = OpenFrame(m_dir.Path());
+            CVaroView* view = frame->GetRightPane();
+            QCOMPARE(view->ReadingFont().family(), QStringLiteral("Noto Serif CJK TC"));
+            varo::test::OnNextModal([](QWidget* dialog) {
+                auto* fonts = qobject_cast<QFontDialog*>(dialog);
+                QVERIFY(fonts != nullptr);
+                fonts->setCurrentFont(QFont(QStringLiteral("Noto Sans CJK JP"), 18));
+                fonts->accept();
+            });
+            frame->RunCommand(ID_VIEW_FONT);
+            QCOMPARE(view->ReadingFont().family(), QStringLiteral("Noto Sans CJK JP"));
+            QCOMPARE(view->document()->defaultFont().pointSizeF(), 18.0);
+            view->ZoomIn();  // 110 %
+            QCOMPARE(view->document()->defaultFont().pointSizeF(), 18 * 1.1);
+            // The fonts that cover what the chosen one lacks stay behind it.
+            QVERIFY(view->document()->defaultFont().families().contains(QStringLiteral("HanaMinB")));
+        }
+        auto frame = OpenFrame(m_dir.Path());
+        frame->RestoreState();
+        QCOMPARE(frame->GetRightPane()->ReadingFont().family(), QStringLiteral("Noto Sans CJK JP"));
+        QCOMPARE(frame->GetRightPane()->ReadingFont().pointSizeF(), 18.0);
     }
 
     // A hit is every piece of it: 詩*云 on 詩之云 marks 詩 and 云 as the one current hit, and

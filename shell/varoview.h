@@ -70,6 +70,11 @@ public:
     bool PrintNow();
     /// Prints through the print dialog (Ctrl+P).
     void PrintWithDialog();
+    /// Prints the page on printer, in the reading font, each sheet headed with PrintHeader and
+    /// numbered; returns the number of sheets.
+    int PrintTo(QPrinter& printer) const;
+    /// What heads every printed sheet: the page's citation line, or its title.
+    QString PrintHeader() const;
     void PageSetup();
     void PrintPreview();
 

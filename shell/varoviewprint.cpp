@@ -1,6 +1,8 @@
 // Printing the shown page: at once on the printer of the run, through the print dialog, page
-// setup and the print preview.
+// setup and the print preview. Every sheet is headed with the page's citation and numbered.
 #include "shell/varoview.h"
+
+#include "shell/pageprint.h"
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -23,15 +25,28 @@ bool CVaroView::PrintNow()
         printer.outputFormat() == QPrinter::NativeFormat && printer.isValid() && !printer.printerName().isEmpty();
     if (!toFile && !toPrinter)
         return false;
-    document()->print(&printer);
+    PrintTo(printer);
     return true;
+}
+
+// The header names the page as a citation does; a page the catalogue does not name, by its
+// title.
+QString CVaroView::PrintHeader() const
+{
+    const std::optional<QString> citation = CitationLine();
+    return citation ? *citation : document()->metaInformation(QTextDocument::DocumentTitle);
+}
+
+int CVaroView::PrintTo(QPrinter& printer) const
+{
+    return PrintPages(*document(), ReadingFont(), PrintHeader(), printer);
 }
 
 void CVaroView::PrintWithDialog()
 {
     QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted)
-        document()->print(&Printer());
+        PrintTo(Printer());
 }
 
 void CVaroView::PageSetup()
@@ -43,7 +58,6 @@ void CVaroView::PageSetup()
 void CVaroView::PrintPreview()
 {
     QPrintPreviewDialog dialog(&Printer(), this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { document()->print(printer); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(*printer); });
     dialog.exec();
 }

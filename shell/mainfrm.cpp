@@ -76,6 +76,7 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     SaveState();
+    KeepReadingWidth();
     m_wndSplitter->NoteSizes();
     m_wndToolBar->SetPanel(nullptr);
     delete m_pLeftForm;

@@ -123,6 +123,7 @@ private:
 
     // Research with the results (mainfrmresearch.cpp).
     void GivePanelRoom(bool wide);
+    void KeepReadingWidth();
     std::vector<std::u16string> FindAlternatives(const std::u16string& what) const;
 
     FrameFoldersTag m_folders;

@@ -30,6 +30,17 @@ void CMainFrame::GivePanelRoom(bool wide)
     m_pLeftForm->LayoutPanel();
 }
 
+// The next start gets the reading width: a panel widened for a research tab goes back to its
+// width before the splitter notes its layout, also when the panel is hidden.
+void CMainFrame::KeepReadingWidth()
+{
+    if (m_narrowPanelWidth == 0)
+        return;
+    if (m_pLeftForm->isHidden())
+        m_wndSplitter->ToggleHidden(0);
+    GivePanelRoom(false);
+}
+
 // With the panel's variant option on, find in page takes every variant of each character, as
 // the search does (学 finds 學); otherwise each character stands for itself.
 std::vector<std::u16string> CMainFrame::FindAlternatives(const std::u16string& what) const

@@ -42,8 +42,7 @@ void PaintBands(QPainter& painter, const SheetTag& sheet, const QString& header,
     painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(header, Qt::ElideRight, top.width()));
     painter.drawLine(QPointF(0, sheet.band * 0.8), QPointF(sheet.paper.width(), sheet.band * 0.8));
     const QRectF foot(0, sheet.paper.height() - sheet.band * 0.75, sheet.paper.width(), sheet.band * 0.75);
-    painter.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("%1 / %2").arg(number).arg(count));
+    painter.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(number).arg(count));
 }
 
 void PaintText(QPainter& painter, const QTextDocument& document, const SheetTag& sheet, int index)

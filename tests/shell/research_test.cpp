@@ -162,6 +162,30 @@ private slots:
         QVERIFY(kwic->Status()->text().contains(QStringLiteral("中止しました")));
     }
 
+    // 用例 and 分布 may widen the panel while they show; leaving them, and the next start, give
+    // the reading width back, also when the program ends on one of them with the panel hidden.
+    void researchTabs_widenThePanelOnlyWhileTheyShow()
+    {
+        for (const bool hidden : {false, true}) {
+            int reading = 0;
+            {
+                auto frame = OpenFrame(m_dir.Path());
+                frame->RestoreState();
+                reading = frame->Splitter()->sizes().first();
+                frame->LeftForm()->Tabs()->setCurrentIndex(kKwicTab);
+                QVERIFY(frame->Splitter()->sizes().first() > reading);
+                frame->LeftForm()->Tabs()->setCurrentIndex(kContentsTab);
+                QCOMPARE(frame->Splitter()->sizes().first(), reading);
+                frame->LeftForm()->Tabs()->setCurrentIndex(kStatisticsTab);
+                if (hidden)
+                    frame->RunCommand(ID_VIEW_SHOW_ALL);
+            }
+            auto frame = OpenFrame(m_dir.Path());
+            frame->RestoreState();
+            QCOMPARE(frame->Splitter()->sizes().first(), reading);
+        }
+    }
+
     void statistics_barNarrowsTheListAndTheWayBackRestoresIt()
     {
         auto frame = OpenFrame(m_dir.Path());

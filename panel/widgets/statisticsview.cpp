@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,24 @@ void CHitChart::paintEvent(QPaintEvent*)
         painter.drawText(QRect(barLeft + length + 4, top, kValueWidth + 40, rowHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QString::number(bar.hits));
     }
+}
+
+// A bar's tooltip names its entry whole, which the bar's label may shorten.
+bool CHitChart::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int bar = BarAt(help->pos());
+    if (bar < 0) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const Bar& shown = m_bars[static_cast<size_t>(bar)];
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("%1\n%2 頁、%3 箇所").arg(shown.path).arg(shown.pages).arg(shown.hits), this);
+    return true;
 }
 
 void CHitChart::mousePressEvent(QMouseEvent* event)
@@ -174,7 +194,8 @@ void CStatisticsView::Fill()
     for (const varo::StatNodeTag& node : m_stats) {
         if (node.level != level)
             continue;
-        auto* name = new QStandardItem(QString::fromStdU16String(node.name));
+        auto* name = new QStandardItem(QString::fromStdU16String(node.label));
+        name->setToolTip(QString::fromStdU16String(node.path));
         name->setData(node.slot, kSlotRole);
         name->setData(static_cast<int>(m_items->rowCount()), Qt::UserRole);  // catalogue order
         QList<QStandardItem*> row{name};
@@ -203,7 +224,8 @@ void CStatisticsView::UpdateChart()
         const QModelIndex name = m_sorted->index(row, STAT_NAME);
         bars.push_back({name.data(kSlotRole).toInt(), name.data().toString(),
                         m_sorted->index(row, STAT_HITS).data(Qt::UserRole).toULongLong(),
-                        m_sorted->index(row, STAT_PAGES).data(Qt::UserRole).toULongLong()});
+                        m_sorted->index(row, STAT_PAGES).data(Qt::UserRole).toULongLong(),
+                        name.data(Qt::ToolTipRole).toString()});
     }
     m_chart->SetBars(std::move(bars));
 }

@@ -38,13 +38,20 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
     CLeftFormModel& panel = Search(rig, u"詩");
     EXPECT_EQ(rig.ports.summary, u"全部で 4 頁で、6 箇所でした。");
     const std::vector<StatNodeTag> stats = HitStatistics(*panel.ScopeNode(), panel.SearchResults());
+    // A volume is labelled with its title: many titles have volumes of the same name.
     struct Expected {
         int slot, level, depth;
         const char16_t* name;
         uint64_t pages, hits;
+        const char16_t* label;
+        const char16_t* path;
     } const expected[] = {
-        {1, 1, 0, u"經部", 4, 6}, {2, 2, 1, u"論語", 3, 5}, {3, 3, 2, u"學而", 1, 3},
-        {4, 3, 2, u"爲政", 2, 2}, {5, 2, 1, u"孟子", 1, 1}, {6, 3, 2, u"梁惠王", 1, 1},
+        {1, 1, 0, u"經部", 4, 6, u"經部", u"經部"},
+        {2, 2, 1, u"論語", 3, 5, u"論語", u"經部\\論語"},
+        {3, 3, 2, u"學而", 1, 3, u"論語\u3000學而", u"經部\\論語\\學而"},
+        {4, 3, 2, u"爲政", 2, 2, u"論語\u3000爲政", u"經部\\論語\\爲政"},
+        {5, 2, 1, u"孟子", 1, 1, u"孟子", u"經部\\孟子"},
+        {6, 3, 2, u"梁惠王", 1, 1, u"孟子\u3000梁惠王", u"經部\\孟子\\梁惠王"},
     };
     ASSERT_EQ(stats.size(), std::size(expected));
     uint64_t pagesByDepth[3] = {}, hitsByDepth[3] = {};
@@ -56,6 +63,8 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
         EXPECT_EQ(stats[i].name, expected[i].name);
         EXPECT_EQ(stats[i].pages, expected[i].pages);
         EXPECT_EQ(stats[i].hits, expected[i].hits);
+        EXPECT_EQ(stats[i].label, expected[i].label);
+        EXPECT_EQ(stats[i].path, expected[i].path);
         pagesByDepth[stats[i].depth] += stats[i].pages;
         hitsByDepth[stats[i].depth] += stats[i].hits;
     }

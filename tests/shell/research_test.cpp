@@ -198,6 +198,12 @@ private slots:
         QCOMPARE(chart->Bars()[1].name, QStringLiteral("楚辭"));
         QCOMPARE(chart->Bars()[1].hits, uint64_t{2});
         QCOMPARE(panel->StatisticsView()->Table()->model()->rowCount(), 2);
+        // By volume, each volume is named with its title, and its tooltip names it whole.
+        QComboBox* level = panel->StatisticsView()->LevelBox();
+        level->setCurrentIndex(level->findData(3));
+        QCOMPARE(chart->Bars()[0].name, QStringLiteral("詩經　國風"));
+        QCOMPARE(chart->Bars()[0].path, QStringLiteral("詩部\\詩經\\國風"));
+        level->setCurrentIndex(level->findData(2));
 
         const int rowHeight = chart->fontMetrics().height() + 6;
         QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, 2 + rowHeight + rowHeight / 2));

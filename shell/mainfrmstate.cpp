@@ -168,7 +168,12 @@ void CMainFrame::RestoreState()
     m_pLeftForm->RestoreSearchState(target, whole, scope, scopePath.toStdU16String());
     if (m_reopen && !lastPlace.isEmpty())
         ReopenLastPlace(lastPlace);
-    m_wndSplitter->LoadLayout(AvailableWidth());
+    // A first start gives the panel the width that shows this collection's names whole, within
+    // two fifths of the screen and never below the usual 260 pixels.
+    if (!m_wndSplitter->LoadLayout(AvailableWidth()))
+        m_wndSplitter->SetFirstPaneWidth(
+            std::clamp(m_pLeftForm->FittingWidth(), m_wndSplitter->sizes().value(0),
+                       std::max(m_wndSplitter->sizes().value(0), AvailableWidth() * 2 / 5)));
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         PlaceNormalWindow();
     RequestCommandUpdate();

@@ -138,6 +138,14 @@ bool ST_SplitterWnd::LoadLayout(int availableWidth)
     return true;
 }
 
+void ST_SplitterWnd::SetFirstPaneWidth(int width)
+{
+    if (count() != 2)
+        return;
+    const int total = std::max(this->width(), width + kMinimumViewWidth);
+    setSizes({width, total - width});
+}
+
 void ST_SplitterWnd::SaveLayout()
 {
     const QString entry = QStringLiteral("Panes_%1").arg(m_level);

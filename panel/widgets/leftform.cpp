@@ -385,6 +385,41 @@ varo::EnterTarget CLeftForm::EnterTargetOf(const QObject* focus) const
     return varo::EnterTarget::Other;
 }
 
+namespace {
+
+// The width most names of a level fit in: the longest of the shortest 95 in a hundred, so that
+// a few very long names do not take the width from the text for everyone.
+int UsualWidth(std::vector<int> widths)
+{
+    if (widths.empty())
+        return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[(widths.size() * 95 + 99) / 100 - 1];
+}
+
+}  // namespace
+
+int CLeftForm::FittingWidth() const
+{
+    const varo::CCatalogue& catalogue = m_model->m_catalogue;
+    const QFontMetrics metrics = m_results->fontMetrics();
+    std::vector<int> widths[4];
+    int lastLabel = 0;
+    for (int slot = 1; slot < catalogue.m_nodeCount; ++slot) {
+        const varo::CatalogueRecordTag& record = catalogue.m_NodeItem[static_cast<size_t>(slot)];
+        if (record.level >= 1 && record.level <= 3)
+            widths[record.level].push_back(metrics.horizontalAdvance(QString::fromStdU16String(record.Name())));
+        if (record.level == 3)
+            lastLabel =
+                std::max<int64_t>(lastLabel, std::min<int64_t>(int64_t{record.curFileName} + record.docNo, 99999));
+    }
+    const int longestCategory = widths[1].empty() ? 0 : *std::max_element(widths[1].begin(), widths[1].end());
+    const int digits = metrics.horizontalAdvance(QString::number(std::max(lastLabel, 999)));
+    const int list = m_results->WidthToShow(
+        {longestCategory, UsualWidth(std::move(widths[2])), UsualWidth(std::move(widths[3])), digits, digits});
+    return list + 10;  // the list's margins in the panel
+}
+
 void CLeftForm::LayoutPanel()
 {
     const int width = this->width();

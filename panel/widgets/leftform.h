@@ -80,6 +80,10 @@ public:
 
     /// Places the controls of the selected tab for the panel's current size.
     void LayoutPanel();
+    /// The width at which the result list shows the names of this collection whole: its
+    /// longest category name, and titles and volume names as long as nearly all of them are
+    /// (a rare longer one is shortened). After OnInitialUpdate.
+    int FittingWidth() const;
 
     /// Takes back the search target and the scope of an earlier run (after OnInitialUpdate).
     void RestoreSearchState(int target, bool wholeCollection, int scope, const std::u16string& scopePath);

@@ -175,6 +175,8 @@ void CLeftForm::ShowSortIndicator()
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
         header->setSortIndicator(list.SortColumn(), list.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // The sort mark takes room in its heading.
+    m_results->FitColumns();
 }
 
 void CLeftForm::SetCatalogueOrder(bool on)

@@ -9,6 +9,7 @@
 #include "shell/varo.h"
 #include "shell/varoview.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/volumes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -251,6 +252,47 @@ private slots:
         });
         varo::shell::ShowMessageBox(nullptr, QStringLiteral("テスト"));
         QCOMPARE(button, QStringLiteral("閉じる"));
+    }
+
+    // A first start gives the panel the width at which the result list shows the collection's
+    // names whole; before any search the list's headings are whole too.
+    void firstStart_panelFitsTheNamesOfTheCollection()
+    {
+        TempDir dir;
+        const std::vector<varo::test::VolumeSpec> volumes = {
+            {u"詩", u"納蘭性德詩集", u"小雅・鹿鳴之什", 1, {U"明月", U"明月"}},
+            {u"詩", u"御定全唐詩", u"卷一百一十一", 1, {U"明月"}},
+        };
+        QCOMPARE(QString::fromStdString(varo::test::WriteVolumes(dir.Path(), volumes)), QString());
+        OpenSettings()->clear();
+        auto frame = OpenFrame(dir.Path());
+        CSortListCtrl* list = frame->LeftForm()->ResultList();
+        PanelControl<QTabWidget>(*frame, IDC_TABS)->setCurrentIndex(kSearchTab);
+        Idle();
+        int headings = 0;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            QVERIFY(list->columnWidth(column) >=
+                    list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(column)));
+            headings += list->columnWidth(column);
+        }
+        QVERIFY(headings <= list->viewport()->width());
+
+        const int fitting = frame->LeftForm()->FittingWidth();
+        QVERIFY2(fitting > 260, qPrintable(QString::number(fitting)));
+        // A first start takes that width, within two fifths of the screen.
+        frame->RestoreState();
+        QVERIFY(frame->Splitter()->sizes().first() > 260);
+        frame->Splitter()->SetFirstPaneWidth(fitting);
+        Search(*frame, QStringLiteral("明月"));
+        Idle();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                QVERIFY2(list->columnWidth(column) >= metrics.horizontalAdvance(text) + 8, qPrintable(text));
+            }
+        }
     }
 
     void layoutScopeAndTarget_comeBackAtTheNextStart()

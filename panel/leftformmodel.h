@@ -193,6 +193,9 @@ public:
     /// its entry, which the contents tree follows, or 0, telling the reader, when the collection
     /// no longer has that page.
     int ShowBookmark(const BookmarkTag& bookmark);
+    /// What a bookmark's page opens with (its first heading or line, PageOpening); empty when
+    /// the collection no longer has the page or cannot read it.
+    std::u16string BookmarkOpening(const BookmarkTag& bookmark) const;
     /// The page shown now as the next start opens it again; none before the first page or for
     /// a page no entry holds.
     std::optional<LastPlaceTag> LastPlace() const;

@@ -4,6 +4,8 @@
 
 #include "panel/leftformmodel.h"
 
+#include "panel/pageopening.h"
+
 namespace varo {
 
 int CLeftFormModel::VolumeSlotOf(uint32_t page) const
@@ -183,6 +185,15 @@ int CLeftFormModel::ShowBookmark(const BookmarkTag& bookmark)
         return 0;
     }
     return m_curRecord;
+}
+
+std::u16string CLeftFormModel::BookmarkOpening(const BookmarkTag& bookmark) const
+{
+    const std::optional<BookmarkPlaceTag> found = FindBookmark(m_catalogue, bookmark);
+    std::string text;
+    if (!found || !m_index.ReadText(found->page, text))
+        return {};
+    return PageOpening(text);
 }
 
 std::optional<LastPlaceTag> CLeftFormModel::LastPlace() const

@@ -106,6 +106,10 @@ void CMainFrame::OnBookmarkList()
         m_bookmarks,
         [&catalogue](const varo::BookmarkTag& bookmark) { return varo::FindBookmark(catalogue, bookmark).has_value(); },
         this);
+    const varo::CLeftFormModel& panel = m_pLeftForm->Model();
+    dialog.SetOpenings([&panel](const varo::BookmarkTag& bookmark) {
+        return QString::fromStdU16String(panel.BookmarkOpening(bookmark));
+    });
     connect(&dialog, &CBookmarksDialog::changed, this, &CMainFrame::SaveBookmarks);
     int chosen = -1;
     connect(&dialog, &CBookmarksDialog::openRequested, this, [&chosen](int index) { chosen = index; });

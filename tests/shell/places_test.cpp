@@ -257,7 +257,10 @@ private slots:
             QCOMPARE(table->item(0, 2)->text(), QStringLiteral("小雅"));
             QCOMPARE(table->item(0, 3)->text(), QStringLiteral("6"));
             QVERIFY(table->item(1, 3)->text().endsWith(CBookmarksDialog::kNotFoundText));
-            table->item(0, 4)->setText(QStringLiteral("鹿鳴の次"));
+            // What the page opens with tells the pages of a volume apart.
+            QCOMPARE(table->item(0, 4)->text(), varo::test::kXiaoyaPages[1]);
+            QCOMPARE(table->item(1, 4)->text(), QString());
+            table->item(0, 5)->setText(QStringLiteral("鹿鳴の次"));
             table->selectRow(0);
             QTest::keyClick(table, Qt::Key_Return);
         });

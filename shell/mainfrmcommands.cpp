@@ -300,6 +300,8 @@ void CMainFrame::OnHitStep(bool next)
     const QString text = QString::fromStdU16String(m_pLeftForm->Model().StepThroughHits(next));
     if (!text.isEmpty())
         statusBar()->showMessage(text, kOfferMessageMilliseconds);
+    else
+        statusBar()->clearMessage();  // an offer, if one was made, has been taken
     m_pLeftForm->FollowContentsSlot(m_pLeftForm->Model().CurrentVolumeSlot());
 }
 

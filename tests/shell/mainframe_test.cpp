@@ -217,6 +217,7 @@ private slots:
         QVERIFY(
             frame->statusBar()->currentMessage().contains(QStringLiteral("次の検索結果の頁（詩經　國風　第 2 頁）")));
         QTest::keyClick(frame.get(), Qt::Key_F3);
+        QCOMPARE(frame->statusBar()->currentMessage(), QString());
         QVERIFY(LocationFile(*view) != file);
         QVERIFY(view->GetLocationURL().endsWith(QStringLiteral("#0000")));
         QCOMPARE(results->currentItem(), results->topLevelItem(1));

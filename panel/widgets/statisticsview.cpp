@@ -24,6 +24,7 @@ enum StatColumn : int { STAT_NAME = 0, STAT_PAGES, STAT_HITS, STAT_COLUMN_COUNT 
 
 constexpr int kSlotRole = Qt::UserRole + 1;
 const QColor kBarColour(0xC0, 0x50, 0x40);
+// The names take the width of the longest, at least this and at most 45 % of the chart.
 constexpr int kNameWidth = 130;
 constexpr int kValueWidth = 60;
 
@@ -55,6 +56,16 @@ QSize CHitChart::sizeHint() const
     return {kNameWidth + kValueWidth + 120, static_cast<int>(m_bars.size()) * RowHeight() + 4};
 }
 
+// A volume's label holds its title as well: the names take what their longest needs, within
+// bounds that leave the bars their room.
+int CHitChart::NameWidth() const
+{
+    int widest = 0;
+    for (const Bar& bar : m_bars)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(bar.name) + 8);
+    return std::clamp(widest, kNameWidth, std::max(kNameWidth, width() * 45 / 100));
+}
+
 int CHitChart::BarAt(const QPoint& point) const
 {
     const int row = (point.y() - 2) / RowHeight();
@@ -69,16 +80,17 @@ void CHitChart::paintEvent(QPaintEvent*)
     for (const Bar& bar : m_bars)
         most = std::max(most, bar.hits);
     const int rowHeight = RowHeight();
-    const int barLeft = kNameWidth + 6;
+    const int nameWidth = NameWidth();
+    const int barLeft = nameWidth + 6;
     const int barRoom = std::max(10, width() - barLeft - kValueWidth - 6);
     const QFontMetrics metrics = fontMetrics();
     for (size_t i = 0; i < m_bars.size(); ++i) {
         const Bar& bar = m_bars[i];
         const int top = 2 + static_cast<int>(i) * rowHeight;
-        const QRect nameRect(4, top, kNameWidth, rowHeight);
+        const QRect nameRect(4, top, nameWidth, rowHeight);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(nameRect, Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.elidedText(bar.name, Qt::ElideMiddle, kNameWidth));
+                         metrics.elidedText(bar.name, Qt::ElideMiddle, nameWidth));
         const int length =
             std::max(1, static_cast<int>(static_cast<double>(bar.hits) / static_cast<double>(most) * barRoom));
         painter.fillRect(QRect(barLeft, top + 3, length, rowHeight - 6), kBarColour);

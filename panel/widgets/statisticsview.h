@@ -46,6 +46,7 @@ protected:
 
 private:
     int RowHeight() const;
+    int NameWidth() const;
     std::vector<Bar> m_bars;
 };
 

@@ -11,9 +11,11 @@
 #include "shell/varoview.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -308,10 +310,21 @@ void CMainFrame::OnHitStep(bool next)
 // The reader's font for the pages, kept across starts; the zoom goes on scaling it.
 void CMainFrame::OnChooseFont()
 {
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, m_pView->ReadingFont(), this, QStringLiteral("本文のフォント"));
-    if (!chosen)
+    QFontDialog dialog(m_pView->ReadingFont(), this);
+    dialog.setWindowTitle(QStringLiteral("本文のフォント"));
+    // The pages are Chinese: the dialog lists the fonts that write it, and its sample shows it.
+    if (auto* scripts = dialog.findChild<QComboBox*>()) {
+        const int chinese = scripts->findText(QFontDatabase::writingSystemName(QFontDatabase::TraditionalChinese));
+        if (chinese >= 0) {
+            // The dialog follows its list of scripts when the reader picks one in it.
+            scripts->setCurrentIndex(chinese);
+            emit scripts->activated(chinese);
+        }
+    }
+    dialog.setCurrentFont(m_pView->ReadingFont());
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const QFont font = dialog.selectedFont();
     m_pView->SetReadingFont(ReadingFontOf(font));
     StoreReadingFont(font);
 }

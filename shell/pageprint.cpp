@@ -4,13 +4,24 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 
+#include <cmath>
 #include <memory>
 
 namespace {
+
+// The screen's resolution: the text document's layout scales its lengths from it to the
+// printer's.
+qreal ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? std::round(screen->logicalDotsPerInchX()) : 96.0;
+}
 
 // The header and the foot take a band of this height, in points, at the top and the bottom.
 constexpr qreal kBandPoints = 20;
@@ -71,7 +82,8 @@ int PrintPages(const QTextDocument& page, const QFont& font, const QString& head
     document->setDefaultFont(font);
     document->documentLayout()->setPaintDevice(&printer);
     document->setPageSize(sheet.body.size());
-    FitPageColumns(*document, static_cast<int>(sheet.body.width()), &printer);
+    // The document's lengths are the screen's pixels, which the layout scales to the printer's.
+    FitPageColumns(*document, static_cast<int>(sheet.body.width() * ScreenDpi() / printer.logicalDpiX()));
     const int count = std::max(document->pageCount(), 1);
     for (int index = 0; index < count; ++index) {
         if (index > 0)

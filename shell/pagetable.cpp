@@ -1,7 +1,6 @@
 #include "shell/pagetable.h"
 
 #include <QFontMetricsF>
-#include <QPaintDevice>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -58,18 +57,15 @@ int TextColumn(const QTextTable& table)
     return best;
 }
 
-// The width the cell's longest line wants, in the fonts its characters are drawn in, on the
-// device the document is laid out for (the screen when none).
-qreal NaturalWidth(const QTextDocument& document, const QTextTableCell& cell, const QPaintDevice* device)
+// The width the cell's longest line wants, in the fonts its characters are drawn in.
+qreal NaturalWidth(const QTextDocument& document, const QTextTableCell& cell)
 {
     qreal widest = 0;
     ForEachBlock(cell, [&](const QTextBlock& block) {
         const QFont font = block.charFormat().font().resolve(document.defaultFont());
-        const QFontMetricsF metrics = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
-        widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+        widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(block.text()));
     });
-    const qreal scale = device != nullptr ? device->logicalDpiX() / 96.0 : 1.0;
-    return widest + kNameCellRoom * scale;
+    return widest + kNameCellRoom;
 }
 
 void SetAlignment(const QTextTableCell& cell, Qt::Alignment alignment)
@@ -109,7 +105,7 @@ void LayOutPageTables(QTextDocument& document, int viewWidth)
     FitPageColumns(document, viewWidth);
 }
 
-void FitPageColumns(QTextDocument& document, int viewWidth, const QPaintDevice* device)
+void FitPageColumns(QTextDocument& document, int viewWidth)
 {
     QTextTable* table = PageTable(document);
     if (table == nullptr)
@@ -122,7 +118,7 @@ void FitPageColumns(QTextDocument& document, int viewWidth, const QPaintDevice* 
             widths << QTextLength();  // whatever the other cells leave
             continue;
         }
-        const qreal natural = NaturalWidth(document, table->cellAt(0, column), device);
+        const qreal natural = NaturalWidth(document, table->cellAt(0, column));
         widths << QTextLength(QTextLength::FixedLength, std::ceil(std::min(natural, widest)));
     }
     QTextTableFormat format = table->format();

@@ -8,12 +8,12 @@
 // name and centred, and a long page grows to its end. Only the shown document changes; the page
 // file keeps its bytes.
 
-class QPaintDevice;
 class QTextDocument;
 
 /// Lays out the tables of a freshly loaded document for a view viewWidth pixels wide.
 void LayOutPageTables(QTextDocument& document, int viewWidth);
 
-/// Sizes the page table's columns again for another width or font size, keeping the rest; the
-/// names are measured for device (a printer) when given, otherwise for the screen.
-void FitPageColumns(QTextDocument& document, int viewWidth, const QPaintDevice* device = nullptr);
+/// Sizes the page table's columns again for another width or font size, keeping the rest. The
+/// width is in the screen's pixels, as the document's lengths are also when it is laid out for a
+/// printer (the layout scales them to the printer's resolution).
+void FitPageColumns(QTextDocument& document, int viewWidth);

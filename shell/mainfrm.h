@@ -67,6 +67,9 @@ public:
     /// Shows a bookmark's page, or tells why it cannot.
     void OpenBookmark(const varo::BookmarkTag& bookmark);
 
+    /// The search panel's width at a first start: what shows the collection's names whole.
+    int FirstStartPanelWidth() const;
+
     /// Whether command id may run now.
     bool IsCommandEnabled(int id) const;
     /// Runs command id when its rule holds, and nothing otherwise.

@@ -172,12 +172,8 @@ void CMainFrame::RestoreState()
     m_pLeftForm->RestoreSearchState(target, whole, scope, scopePath.toStdU16String());
     if (m_reopen && !lastPlace.isEmpty())
         ReopenLastPlace(lastPlace);
-    // A first start gives the panel the width that shows this collection's names whole, within
-    // two fifths of the screen and never below the usual 260 pixels.
     if (!m_wndSplitter->LoadLayout(AvailableWidth()))
-        m_wndSplitter->SetFirstPaneWidth(
-            std::clamp(m_pLeftForm->FittingWidth(), m_wndSplitter->sizes().value(0),
-                       std::max(m_wndSplitter->sizes().value(0), AvailableWidth() * 2 / 5)));
+        m_wndSplitter->SetFirstPaneWidth(FirstStartPanelWidth());
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         PlaceNormalWindow();
     RequestCommandUpdate();
@@ -206,6 +202,14 @@ void CMainFrame::ReopenLastPlace(const QString& line)
         return;
     }
     statusBar()->showMessage(kLastPlaceGoneText, kLastPlaceMessageMilliseconds);
+}
+
+// The width that shows this collection's names whole in the result list, within two fifths of
+// the screen and never below the splitter's first width (260 pixels).
+int CMainFrame::FirstStartPanelWidth() const
+{
+    const int usual = ST_SplitterWnd::kFirstPaneWidth;
+    return std::clamp(m_pLeftForm->FittingWidth(), usual, std::max(usual, AvailableWidth() * 2 / 5));
 }
 
 // A first start: a normal window of a good reading size in the middle of the screen, which is

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kFirstPaneWidth = 260;
-
 // The bar reports its release, so that the search panel can lay itself out for its new width.
 class ReleasingHandle : public QSplitterHandle {
 public:

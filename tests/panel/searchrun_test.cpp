@@ -22,6 +22,16 @@ std::vector<uint32_t> ListedPages(const CLeftFormModel& panel)
     return pages;
 }
 
+// Starts the panel and searches query in 經部.
+CLeftFormModel& SearchInJingBu(PanelRig& rig, const std::u16string& query)
+{
+    CLeftFormModel& panel = rig.Start();
+    panel.OnContentsSelect(kJingBu);
+    rig.ports.Type(query);
+    panel.RunSearch();
+    return panel;
+}
+
 TEST(SearchRun, andOr_listScopePagesSortedByLabel)
 {
     PanelRig rig;
@@ -53,10 +63,7 @@ TEST(SearchRun, andOr_listScopePagesSortedByLabel)
 TEST(SearchRun, hitsOutsideTheScope_giveAnEmptyListAndHideThePaging)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     ASSERT_EQ(panel.m_resultList.m_listPageCount, 1);
 
     panel.OnContentsSelect(kShiBu);
@@ -72,10 +79,7 @@ TEST(SearchRun, hitsOutsideTheScope_giveAnEmptyListAndHideThePaging)
 TEST(SearchRun, earlyEnds_keepResultsAndKeywords)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     const std::u16string summary = rig.ports.summary;
     const size_t rows = rig.ports.rows.size();
 
@@ -140,10 +144,7 @@ TEST(SearchRun, refusedQuery_saysWhyAndEmptiesTheList)
     }
     // A result page shown goes back to the page as stored: no highlights, no hit position.
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     panel.OnResultSelected(3);  // page 0: three hits
     panel.NextHit();
     rig.ports.Type(u"詩a");
@@ -293,10 +294,7 @@ TEST(SearchRun, searchTargets_reopenTheIndexKindOfTheirRadio)
 TEST(ResultDisplay, resultFilesAlternate_andHitCommandsWalkTheAnchors)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     ASSERT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
 
     panel.OnResultSelected(3);  // page 0: three hits
@@ -341,10 +339,7 @@ TEST(ResultDisplay, resultFilesAlternate_andHitCommandsWalkTheAnchors)
 TEST(ResultDisplay, noHitsInTheTarget_disablesBothHitCommands)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     panel.OnTargetClicked(TARGET_ANNOTATIONS);  // the pages hold no annotations
     panel.OnResultSelected(3);
     EXPECT_EQ(panel.m_pageDisplay.m_hitCount, 0);
@@ -355,10 +350,7 @@ TEST(ResultDisplay, noHitsInTheTarget_disablesBothHitCommands)
 TEST(ResultDisplay, closedIndexSet_showsNoResultPage)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     std::filesystem::remove(rig.dir.Path() / "Index_desc-idx.h");
     panel.OnTargetClicked(TARGET_ANNOTATIONS);
     const size_t shown = rig.ports.navigations.size();
@@ -424,10 +416,7 @@ TEST(ResultDisplay, hitCommandsStepHitByHitInReadingOrder)
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(CCodeConverter::Utf16ToUtf8(test.query)));
         PanelRig rig;
-        CLeftFormModel& panel = rig.Start();
-        panel.OnContentsSelect(kJingBu);
-        rig.ports.Type(test.query);
-        panel.RunSearch();
+        CLeftFormModel& panel = SearchInJingBu(rig, test.query);
         panel.OnResultSelected(static_cast<int>(rig.ports.rows.size()) - 1);  // page 0, label 5
         ASSERT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
         EXPECT_EQ(panel.m_pageDisplay.m_hitCount, test.hits);
@@ -450,10 +439,7 @@ TEST(ResultDisplay, hitCommandsStepHitByHitInReadingOrder)
 TEST(ResultDisplay, hitCommandsGoOnToTheNeighbouringResultPages)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     ASSERT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
     panel.OnResultSelected(2);  // page 22: one hit
     EXPECT_TRUE(panel.CanGoOnToResult(true));
@@ -501,10 +487,7 @@ TEST(ResultDisplay, hitCommandsGoOnToTheNeighbouringResultPages)
 TEST(ResultDisplay, unwritablePageFile_isReported)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     std::filesystem::remove_all(PanelRig::Native(panel.m_pageDisplay.FolderPath()));
     const size_t shown = rig.ports.navigations.size();
     panel.OnResultSelected(0);

@@ -13,7 +13,7 @@
 // Tab-separated on standard output, one line a query after a header line. --results writes
 // every result each query lists, in list order, so that two builds can be compared.
 
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"

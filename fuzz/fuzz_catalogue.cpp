@@ -48,6 +48,7 @@ void CheckState(const CLeftFormModel& panel, const Ports& ports)
     VARO_FUZZ_CHECK(panel.m_pageDisplay.m_hitIndex >= 0);
     VARO_FUZZ_CHECK(panel.m_pageDisplay.m_hitCount == 0 ||
                     panel.m_pageDisplay.m_hitIndex < panel.m_pageDisplay.m_hitCount);
+    VARO_FUZZ_CHECK(panel.m_pageDisplay.m_hits.size() == static_cast<size_t>(panel.m_pageDisplay.m_hitCount));
     const CResultList& list = panel.m_resultList;
     VARO_FUZZ_CHECK(list.m_listPage >= 0 && list.m_listPage <= list.m_listPageCount);
     VARO_FUZZ_CHECK(list.Rows().size() <= static_cast<size_t>(kRowsPerListPage));
@@ -74,14 +75,18 @@ void RunOperation(CLeftFormModel& panel, Ports& ports, fuzz::Reader& input)
         panel.RunSearch();
         break;
     case 7: panel.OnResultSelected(argument % (kRowsPerListPage + 1)); break;
-    case 8: panel.NextHit(); break;
-    case 9: panel.PreviousHit(); break;
+    // The hit commands as F3 and Alt+F3 run them, on to the neighbouring result pages.
+    case 8: panel.StepThroughHits(true); break;
+    case 9: panel.StepThroughHits(false); break;
     case 10: panel.OnTargetClicked(argument % 4); break;
     default:
         switch (argument % 4) {
         case 0: panel.m_resultList.NextListPage(); break;
         case 1: panel.m_resultList.PreviousListPage(); break;
-        case 2: panel.m_resultList.OnPageBoxTextChanged(DecimalText(static_cast<int16_t>(argument) >> 2)); break;
+        case 2:
+            panel.m_resultList.OnPageBoxTextChanged(DecimalText(static_cast<int16_t>(argument) >> 2));
+            panel.m_resultList.ApplyPageBox();
+            break;
         default: panel.m_resultList.OnColumnClick((argument >> 2) % 5); break;
         }
         break;

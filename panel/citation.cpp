@@ -4,6 +4,8 @@
 #include "panel/editionpages.h"
 #include "panel/paneltext.h"
 
+#include <iterator>
+
 namespace varo {
 
 namespace {
@@ -48,24 +50,27 @@ std::optional<CitationTag> CitationOf(const CCatalogue& catalogue, uint32_t page
 
 std::u16string FormatCitation(std::u16string_view format, const CitationTag& citation)
 {
-    const std::pair<std::u16string_view, std::u16string> fields[] = {
-        {u"{category}", citation.category},      {u"{title}", citation.title},
-        {u"{volume}", citation.volume},          {u"{label}", DecimalText(citation.label)},
-        {u"{page}", DecimalText(citation.page)}, {u"{edition}", citation.editionPage},
-    };
+    // In the order of kCitationPlaceholders.
+    const std::u16string values[] = {
+        citation.category,          citation.title,      citation.volume, DecimalText(citation.label),
+        DecimalText(citation.page), citation.editionPage};
+    static_assert(std::size(values) == std::size(kCitationPlaceholders));
     std::u16string out;
     for (size_t i = 0; i < format.size();) {
         bool replaced = false;
-        for (const auto& [name, value] : fields) {
-            if (format.substr(i).starts_with(name)) {
-                out += value;
-                i += name.size();
-                if (value.empty() && BracketsAround(out, format.substr(i))) {
-                    out.pop_back();
-                    ++i;
+        for (size_t field = 0; field < std::size(values) && !replaced; ++field) {
+            for (const std::u16string_view name :
+                 {kCitationPlaceholders[field].name, kCitationPlaceholders[field].english}) {
+                if (format.substr(i).starts_with(name)) {
+                    out += values[field];
+                    i += name.size();
+                    if (values[field].empty() && BracketsAround(out, format.substr(i))) {
+                        out.pop_back();
+                        ++i;
+                    }
+                    replaced = true;
+                    break;
                 }
-                replaced = true;
-                break;
             }
         }
         if (!replaced)

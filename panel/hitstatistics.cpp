@@ -24,10 +24,28 @@ std::vector<const ContentsNodeTag*> ChildrenOf(const std::vector<const ContentsN
     return children;
 }
 
+// The names from the top of the catalogue down to node, separated as the scope label separates
+// them; the tree's root has none.
+std::u16string PathOf(const ContentsNodeTag& node)
+{
+    std::u16string path = node.name;
+    for (const ContentsNodeTag* above = node.parent; above != nullptr && above->level >= 1; above = above->parent)
+        path = above->name + u"\\" + path;
+    return path;
+}
+
+std::u16string LabelOf(const ContentsNodeTag& node)
+{
+    if (node.level == 3 && node.parent != nullptr && node.parent->level == 2)
+        return node.parent->name + u"\u3000" + node.name;
+    return node.name;
+}
+
 void Emit(const ContentsNodeTag& node, int depth, const CountsByNode& counts, std::vector<StatNodeTag>& out)
 {
     if (const auto found = counts.find(&node); found != counts.end())
-        out.push_back({node.slot, node.level, depth, node.name, found->second.pages, found->second.hits});
+        out.push_back({node.slot, node.level, depth, node.name, found->second.pages, found->second.hits, LabelOf(node),
+                       PathOf(node)});
     for (const auto& child : node.children)
         Emit(*child, depth + 1, counts, out);
 }

@@ -21,6 +21,11 @@ struct StatNodeTag {
     std::u16string name;
     uint64_t pages = 0;
     uint64_t hits = 0;
+    /// How a list of one level names the entry: a volume with its title before it, since many
+    /// titles have a 卷一 ("全宋詩　卷一"); any other entry by its name.
+    std::u16string label{};
+    /// The entry's whole place in the catalogue, from its category down ("詩\全宋詩\卷一").
+    std::u16string path{};
     /// The edition pages a title or volume spans, where its pages name them (AddEditionRanges,
     /// editionpages.h); empty otherwise.
     std::u16string editionPages{};

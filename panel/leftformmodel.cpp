@@ -1,7 +1,6 @@
 #include "panel/leftformmodel.h"
 
-#include "text/punctuation.h"
-
+#include "panel/catalogueorder.h"
 #include "panel/paneltext.h"
 #include "platform/nativepath.h"
 #include "text/punctuation.h"
@@ -159,6 +158,7 @@ void CLeftFormModel::RunSearch()
     // summary are emptied so that nothing on screen claims to answer the query.
     if (const std::u16string refusal = QueryRefusal(keywords, m_refuseWildcardsOnly); !refusal.empty()) {
         ClearResults();
+        DropResultPage();
         ShowMessage(refusal);
         return;
     }
@@ -168,6 +168,7 @@ void CLeftFormModel::RunSearch()
 void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vector<const ContentsNodeTag*>& scopes,
                                   bool remember)
 {
+    const std::optional<RefinementTag> refinement = PrepareRefinement(keywords);
     m_keyWords = keywords;
     QueryEngine();
     // A data file cut short under the search (the engine said so): nothing listed may claim to
@@ -176,7 +177,9 @@ void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vec
         ClearResults();
         return;
     }
-    ListResults(scopes);
+    ListResults(scopes, refinement ? &*refinement : nullptr);
+    if (refinement && CIndex::CheckQuery(keywords) != 0)
+        m_keyWords = refinement->combined;
     AfterSearch(keywords, remember);
     if (m_ports.panelView != nullptr)
         m_ports.panelView->SetQueryNote(QueryNote(keywords));
@@ -192,11 +195,10 @@ std::u16string CLeftFormModel::QueryNote(std::u16string_view keywords) const
 
 // Each scope entry's results are collected from the same hit set and follow one another, as
 // runs with each entry as the scope would list them.
-void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scopes)
+void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scopes, const RefinementTag* refinement)
 {
+    m_offeredStep = 0;
     m_resultList.ClearRows();
-    // Searching inside the results keeps the pages listed now, whichever scope entry lists them.
-    const std::vector<uint32_t> listed = m_refine ? ListedPages() : std::vector<uint32_t>{};
     std::vector<SearchNodeTag> results;
     if (scopes.size() > 1) {
         // The results listed now lend their storage to the new ones, as a single scope's
@@ -211,11 +213,17 @@ void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scop
     // the scope, a copy of the whole set per top-level entry made listing grow with entries
     // times hits.
     const CHitSetShares shares(m_index.GetHitPages(), m_index.GetHitCounts());
+    // The entries' results follow one another in one list: their catalogue order is the whole
+    // catalogue's, or switching to it later would interleave the entries' own orders.
+    std::optional<CPageLocator> order;
+    if (scopes.size() > 1)
+        order.emplace(*m_catalogue.m_root);
     for (const ContentsNodeTag* scope : scopes) {
         shares.Take(*scope, m_resultList.m_scanPages, m_resultList.m_scanCounts);
-        if (m_refine)
-            KeepListedPages(listed);
-        total += m_resultList.CollectResults(*scope);
+        // Searching inside the results keeps the pages listed now, whichever entry lists them.
+        if (refinement != nullptr)
+            KeepListedPages(*refinement);
+        total += m_resultList.CollectResults(*scope, order ? &*order : nullptr);
         if (scopes.size() == 1)
             break;
         results.insert(results.end(), std::make_move_iterator(m_resultList.m_results.begin()),
@@ -230,6 +238,7 @@ void CLeftFormModel::ListResults(const std::vector<const ContentsNodeTag*>& scop
 
 void CLeftFormModel::ClearResults()
 {
+    m_offeredStep = 0;
     m_resultList.m_results.clear();
     m_resultList.ClearRows();
     m_resultList.ShowFirstListPage();
@@ -336,11 +345,11 @@ void CLeftFormModel::OnEnterKey(EnterTarget target)
     }
 }
 
-void CLeftFormModel::OnResultSelected(int row)
+void CLeftFormModel::ShowResultRow(int row, int at)
 {
     const std::optional<uint32_t> page = m_resultList.RowPage(row);
     KeepTopPosition();
-    if (!page || !m_pageDisplay.ShowResult(*page, m_keyWords, m_target, m_variant != 0))
+    if (!page || !m_pageDisplay.ShowResult(*page, m_keyWords, m_target, m_variant != 0, at))
         return;
     NoteResultShown(*page);
     const ResultRowTag& shown = m_resultList.Rows()[static_cast<size_t>(row)];

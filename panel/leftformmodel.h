@@ -54,6 +54,14 @@ inline constexpr char16_t kWildcardsOnlyMessage[] = u"ワイルドカード（?�
 inline constexpr char16_t kLastHitText[] = u"これが最後の検索結果です。";
 inline constexpr char16_t kFirstHitText[] = u"これが最初の検索結果です。";
 inline constexpr char16_t kNoHitsOnPageText[] = u"この頁には検索結果がありません。";
+/// The offer of the hit commands at the end of a page's hits; the neighbouring result page is
+/// named between the brackets.
+inline constexpr char16_t kLastHitOnPageText[] = u"この頁の最後の検索結果です。";
+inline constexpr char16_t kFirstHitOnPageText[] = u"この頁の最初の検索結果です。";
+inline constexpr char16_t kGoOnToNextResultText[] =
+    u"もう一度押すと、次の検索結果の頁（%s）の最初の検索結果へ進みます。";
+inline constexpr char16_t kGoBackToPreviousResultText[] =
+    u"もう一度押すと、前の検索結果の頁（%s）の最後の検索結果へ戻ります。";
 inline constexpr char16_t kLastVolumeMessage[] = u"もう最後の巻まで至りました。";
 inline constexpr char16_t kFirstVolumeMessage[] = u"これ以上戻れません。もう巻一に至っています。";
 /// A page the reader saw earlier or kept can no longer be shown (the collection changed).
@@ -134,8 +142,8 @@ public:
     /// Enter where the focus is: the keyword field and the 検索 button search, the page box
     /// moves to the list page it names, anything else does nothing.
     void OnEnterKey(EnterTarget target);
-    /// A row of the result list became selected: shows that result page.
-    void OnResultSelected(int row);
+    /// A row of the result list became selected: shows that result page at its first hit.
+    void OnResultSelected(int row) { ShowResultRow(row, CPageDisplay::kFirstHit); }
 
     // Commands of the main frame. Each action does nothing while its rule does not hold.
     bool CanPreviousPage() const;
@@ -159,6 +167,14 @@ public:
     /// punctuation out of its indexes, the punctuation the query held and the search left out
     /// ("句読点を除いて検索しました：，。"); empty otherwise.
     std::u16string QueryNote(std::u16string_view keywords) const;
+    /// Whether the hit commands can go on past the hits of the result page last shown to the
+    /// result listed after it (next) or before it (resultsteps.cpp).
+    bool CanGoOnToResult(bool next) const;
+    /// F3 (next) and Alt+F3: the next or previous hit of the result page. Past its last (first)
+    /// hit the first call offers the neighbouring result page, and a second call in a row shows
+    /// that page at its first (last) hit and selects its row. Returns what to tell the reader:
+    /// the offer, or why nothing moved; empty when the view moved.
+    std::u16string StepThroughHits(bool next);
     /// Where the reader is, for the status bar: the title, volume and page label of the page
     /// shown and, on a result page, which hit of how many; empty before the first page.
     std::u16string ReaderPositionText() const;
@@ -184,6 +200,9 @@ public:
     /// its entry, which the contents tree follows, or 0, telling the reader, when the collection
     /// no longer has that page.
     int ShowBookmark(const BookmarkTag& bookmark);
+    /// What a bookmark's page opens with (its first heading or line, PageOpening); empty when
+    /// the collection no longer has the page or cannot read it.
+    std::u16string BookmarkOpening(const BookmarkTag& bookmark) const;
     /// The page shown now as the next start opens it again; none before the first page or for
     /// a page no entry holds.
     std::optional<LastPlaceTag> LastPlace() const;
@@ -203,10 +222,13 @@ public:
     /// Narrows the listed results to the pages of the catalogue entry in slot (a bar of the
     /// statistics); false when the entry is unknown or no search has run.
     bool NarrowToEntry(int slot);
-    /// Runs the last search again over the whole scope: no search inside the results, no
-    /// narrowing. Its options come back into the option members.
+    /// The way back from a narrowing: runs the last search that did not search inside results
+    /// again over the whole scope, without narrowing. Its options come back into the option
+    /// members, and searching inside the results is switched off.
     void ShowWholeScope();
     bool IsNarrowed() const { return m_refined || m_narrowSlot != 0; }
+    /// The last search the engine accepted, as typed with its options; none before the first.
+    const std::optional<SearchHistoryEntryTag>& LastSearch() const { return m_lastSearch; }
     /// The results of the last search over its scope, before any narrowing to an entry.
     const std::vector<SearchNodeTag>& SearchResults() const { return m_searchResults; }
     /// The scope entry's node; none when the scope names no node.
@@ -236,7 +258,8 @@ public:
     int m_andOr = 0;    // 0 and, 1 or
     int m_variant = 1;  // nonzero: variant characters count as the same
     int m_target = TARGET_FULL_TEXT;
-    /// 結果内検索: the next search keeps only the pages listed now.
+    /// 結果内検索: the next search keeps only the pages listed now, and the list then answers
+    /// the earlier query and the new one together (their terms highlighted and counted).
     bool m_refine = false;
     /// The searches run, newest first.
     CSearchHistory m_history;
@@ -245,17 +268,27 @@ public:
     bool m_refuseWildcardsOnly = true;
 
 private:
+    // A search inside the listed results: the pages listed now with their hits, and the query
+    // the narrowed list answers, the earlier query with the terms the new search adds.
+    struct RefinementTag {
+        std::vector<std::pair<uint32_t, uint32_t>> listed;  // page and hits, by page
+        std::u16string combined;
+        // The hits of the added terms by page, when the new search's own counts are not those
+        // (it repeats a term of the earlier query, or one of its own terms).
+        std::optional<std::vector<std::pair<uint32_t, uint32_t>>> addedHits;
+    };
+
     bool ReadKeywords(std::u16string& keywords) const;
     std::vector<const ContentsNodeTag*> ScopeNodes() const;
     /// The search run past its checks; remember puts it into the history.
     void SearchScopes(const std::u16string& keywords, const std::vector<const ContentsNodeTag*>& scopes,
                       bool remember = true);
     void QueryEngine();
-    void ListResults(const std::vector<const ContentsNodeTag*>& scopes);
+    void ListResults(const std::vector<const ContentsNodeTag*>& scopes, const RefinementTag* refinement);
     void ClearResults();
     void ShowScopeLabel();
-    std::vector<uint32_t> ListedPages() const;
-    void KeepListedPages(const std::vector<uint32_t>& listed);
+    std::optional<RefinementTag> PrepareRefinement(const std::u16string& typed);
+    void KeepListedPages(const RefinementTag& refinement);
     void AfterSearch(const std::u16string& typed, bool remember);
     void ShowNarrowing() const;
     void ShowMessage(const std::u16string& text) const;
@@ -270,6 +303,11 @@ private:
     // Back or forward in the history (step); the slot shown, or 0 when nothing moved.
     int StepThroughHistory(const ReadingPlaceTag* (CReadingHistory::*step)());
     void FollowResultVolume(uint32_t page);
+    void StepHit(void (CPageDisplay::*step)());
+    void ShowResultRow(int row, int at);
+    std::optional<size_t> NeighbourResult(bool next) const;
+    std::u16string OfferText(bool next, const SearchNodeTag& result) const;
+    void DropResultPage();
     void NoteResultShown(uint32_t page);
     void KeepTopPosition();
     void NoteShownPlace();
@@ -280,6 +318,8 @@ private:
     // The last search the engine accepted, its results before narrowing, and how the listed
     // results are narrowed.
     std::optional<SearchHistoryEntryTag> m_lastSearch;
+    // The last search that did not search inside results: where the way back returns to.
+    std::optional<SearchHistoryEntryTag> m_baseSearch;
     std::vector<SearchNodeTag> m_searchResults;
     bool m_refined = false;
     int m_narrowSlot = 0;
@@ -288,6 +328,8 @@ private:
     std::u16string m_shownVolume;
     std::u16string m_shownLabel;
     bool m_showingResult = false;
+    // The hit commands offered to go on to the next (1) or previous (-1) result page; 0: no offer.
+    int m_offeredStep = 0;
     // The search the shown result page was rendered with.
     std::u16string m_shownQuery;
     int m_shownTarget = TARGET_FULL_TEXT;

@@ -49,7 +49,7 @@ bool CPageDisplay::ShowPage(int slot, bool firstPage, int label)
     return true;
 }
 
-bool CPageDisplay::ShowResult(uint32_t page, const std::u16string& query, int target, bool useVariants, int anchor)
+bool CPageDisplay::ShowResult(uint32_t page, const std::u16string& query, int target, bool useVariants, int at)
 {
     // A closed index set renders nothing, and neither does a page record the text store cannot
     // read (one past the end of a list file cut short, or a text outside the content file): an
@@ -63,9 +63,10 @@ bool CPageDisplay::ShowResult(uint32_t page, const std::u16string& query, int ta
     }
     const std::u16string name = m_firstResultFileNext ? kFirstResultFileName : kSecondResultFileName;
     std::string html;
-    int anchors = 0;
+    std::vector<HitPositionTag> hits;
     try {
-        anchors = m_index.RenderResultPage(page, html, query, target, useVariants);
+        const int anchors = m_index.RenderResultPage(page, html, query, target, useVariants);
+        hits = HitsOf(page, query, target, useVariants, anchors);
     } catch (const std::exception&) {
         // A failure while rendering ends the display silently; the view keeps its page.
         return false;
@@ -75,14 +76,66 @@ bool CPageDisplay::ShowResult(uint32_t page, const std::u16string& query, int ta
         ReportUnwritablePage();
         return false;
     }
-    m_hitCount = anchors;
-    m_hitIndex = std::clamp(anchor, 0, std::max(anchors - 1, 0));
-    const std::u16string file = m_files.FilePath(name);
-    Navigate(file, AnchorName(m_hitIndex));
+    m_hits = std::move(hits);
+    m_hitCount = static_cast<int>(m_hits.size());
+    m_hitIndex = HitAt(at);
+    m_hitFile = m_files.FilePath(name);
+    m_hitPage = page;
     m_shownPage = page;
     m_firstResultFileNext = !m_firstResultFileNext;
-    m_hitFile = file;
+    NavigateToHit();
     return true;
+}
+
+// The hits as the text shows them, top to bottom: the renderer numbers its anchors term by term,
+// so that reading order is the order of the hits' places in the text. A page whose hits cannot
+// be read back (the query does not pass the engine's check) steps from anchor to anchor.
+std::vector<HitPositionTag> CPageDisplay::HitsOf(uint32_t page, const std::u16string& query, int target,
+                                                 bool useVariants, int anchors) const
+{
+    PageHitsTag located;
+    std::vector<HitPositionTag> hits;
+    if (m_index.LocateHits(page, query, target, useVariants, located)) {
+        hits = std::move(located.hits);
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const HitPositionTag& a, const HitPositionTag& b) { return a.offset < b.offset; });
+        return hits;
+    }
+    for (int anchor = 0; anchor < anchors; ++anchor)
+        hits.push_back(HitPositionTag{0, 0, anchor, 1});
+    return hits;
+}
+
+// The hit to open at: the first, the last, or the one whose pieces hold the anchor; an anchor
+// past every hit's opens the last hit, one between hits the hit before it.
+int CPageDisplay::HitAt(int at) const
+{
+    if (m_hits.empty() || at == kFirstHit)
+        return 0;
+    if (at == kLastHit)
+        return m_hitCount - 1;
+    int best = -1;
+    for (int i = 0; i < m_hitCount; ++i) {
+        const HitPositionTag& hit = m_hits[static_cast<size_t>(i)];
+        if (at >= hit.anchor && at < hit.anchor + hit.anchors)
+            return i;
+        if (hit.anchor <= at && (best < 0 || hit.anchor > m_hits[static_cast<size_t>(best)].anchor))
+            best = i;
+    }
+    return std::max(best, 0);
+}
+
+int CPageDisplay::CurrentHitAnchor() const
+{
+    return m_hitIndex >= 0 && m_hitIndex < m_hitCount ? m_hits[static_cast<size_t>(m_hitIndex)].anchor : 0;
+}
+
+void CPageDisplay::DropHits()
+{
+    m_hits.clear();
+    m_hitCount = 0;
+    m_hitIndex = 0;
+    m_hitPage.reset();
 }
 
 void CPageDisplay::PreviousHit()
@@ -90,7 +143,8 @@ void CPageDisplay::PreviousHit()
     if (!CanPreviousHit())
         return;
     --m_hitIndex;
-    Navigate(m_hitFile, AnchorName(m_hitIndex));
+    NavigateToHit();
+    m_shownPage = m_hitPage;
 }
 
 void CPageDisplay::NextHit()
@@ -98,7 +152,22 @@ void CPageDisplay::NextHit()
     if (!CanNextHit())
         return;
     ++m_hitIndex;
-    Navigate(m_hitFile, AnchorName(m_hitIndex));
+    NavigateToHit();
+    m_shownPage = m_hitPage;
+}
+
+// The view marks every piece of the current hit; a page without hits opens at its top (the
+// anchor "0000" it lacks).
+void CPageDisplay::NavigateToHit()
+{
+    if (m_view == nullptr)
+        return;
+    if (m_hitIndex < 0 || m_hitIndex >= m_hitCount) {
+        m_view->Navigate(m_hitFile, AnchorName(0));
+        return;
+    }
+    const HitPositionTag& hit = m_hits[static_cast<size_t>(m_hitIndex)];
+    m_view->NavigateToHit(m_hitFile, AnchorName(hit.anchor), hit.anchors);
 }
 
 // A page record that lies outside the content file or claims more than a page can hold: the

@@ -8,10 +8,12 @@
 #include "panel/catalogue.h"
 #include "panel/panelports.h"
 #include "platform/privatefolder.h"
+#include "store/hitpositions.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varo {
 
@@ -43,31 +45,49 @@ public:
     /// the page was shown.
     bool ShowPage(int slot, bool firstPage, int label);
 
-    /// Renders page number page with the hits of query and shows it at its first hit, anchor
-    /// "0000", or at anchor number anchor (a concordance line's hit; one past the last anchor
-    /// shows the last). Nothing changes when the index set is closed or the file cannot be
-    /// written (which is reported); a page the text store cannot read is reported as data that
-    /// cannot be opened.
-    bool ShowResult(uint32_t page, const std::u16string& query, int target, bool useVariants, int anchor = 0);
+    /// Where ShowResult opens a page: its first hit, its last, or (any value from 0 on) the hit
+    /// that holds that anchor.
+    static constexpr int kFirstHit = -1;
+    static constexpr int kLastHit = -2;
+
+    /// Renders page number page with the hits of query and shows it at a hit (see kFirstHit):
+    /// an anchor past the last shows the last hit. Nothing changes when the index set is closed
+    /// or the file cannot be written (which is reported); a page the text store cannot read is
+    /// reported as data that cannot be opened.
+    bool ShowResult(uint32_t page, const std::u16string& query, int target, bool useVariants, int at = kFirstHit);
 
     bool CanPreviousHit() const { return m_hitIndex - 1 >= 0; }
     bool CanNextHit() const { return m_hitIndex + 1 < m_hitCount; }
+    /// Moves to the previous or next hit of the result page last shown, which the view then
+    /// shows again if it showed another page.
     void PreviousHit();
     void NextHit();
+    /// The first anchor of the current hit ("0003" is 3); 0 when the page has no hits.
+    int CurrentHitAnchor() const;
+    /// Forgets the hits of the result page last shown: the hit commands then have none.
+    void DropHits();
 
     std::u16string PageFilePath() const { return m_files.FilePath(kPageFileName); }
     const std::u16string& FolderPath() const { return m_files.Path(); }
 
     /// Path of the result page file last written; empty until the first result is shown.
     std::u16string m_hitFile;
-    /// Anchors in that page.
+    /// The page record rendered into m_hitFile, which the hit commands show again.
+    std::optional<uint32_t> m_hitPage;
+    /// The hits of that page, in reading order: what the hit commands step through, each hit
+    /// with the anchors of all its pieces (a '?' or '*' hit has several).
+    std::vector<HitPositionTag> m_hits;
+    /// How many hits the page has, and which of them the view was last sent to (from 0).
     int m_hitCount = 0;
-    /// The anchor the view was last sent to.
     int m_hitIndex = 0;
     /// The page record the view shows, a result page or a stored one; none before the first.
     std::optional<uint32_t> m_shownPage;
 
 private:
+    std::vector<HitPositionTag> HitsOf(uint32_t page, const std::u16string& query, int target, bool useVariants,
+                                       int anchors) const;
+    int HitAt(int at) const;
+    void NavigateToHit();
     void Navigate(const std::u16string& path, const std::u16string& anchor);
     void ReportUnreadablePage() const;
     void ReportUnwritablePage() const;

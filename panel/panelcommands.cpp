@@ -138,18 +138,23 @@ void CLeftFormModel::SetSliderForVolume(int slot)
     m_ports.slider->SetPosition(first);
 }
 
+// Called whenever a page of the current volume has been shown: the status bar names it, and the
+// indicator says which page of the volume it is (its label and the volume's last), as the slider
+// runs over the labels. Without a volume there is no page of one to name.
 void CLeftFormModel::ShowPageIndicator()
 {
-    // Called whenever a page of the current volume has been shown: the status bar names it.
+    std::u16string indicator;
     if (const CatalogueRecordTag* volume = CurrentVolume()) {
         const int title = m_catalogue.TreeParentOf(m_curRecord);
         m_shownTitle = m_catalogue.IsSlot(title) ? m_catalogue.m_NodeItem[static_cast<size_t>(title)].Name() : u"";
         m_shownVolume = volume->Name();
         m_shownLabel = DecimalText(m_curPage);
         m_showingResult = false;
+        const int64_t last = std::clamp<int64_t>(int64_t{volume->curFileName} + volume->docNo - 1, 0, INT_MAX);
+        indicator = PageIndicatorText(m_curPage, static_cast<int>(last));
     }
     if (m_ports.slider != nullptr)
-        m_ports.slider->SetPageText(PageIndicatorText(m_index.GetHeaderWord(), m_curPage));
+        m_ports.slider->SetPageText(indicator);
 }
 
 }  // namespace varo

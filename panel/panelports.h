@@ -19,6 +19,13 @@ public:
     virtual ~ITextView() = default;
     /// Shows the file at path, scrolled to the anchor when anchor is not empty ("0003").
     virtual void Navigate(const std::u16string& path, const std::u16string& anchor) = 0;
+    /// Shows the file at path at a hit whose pieces carry the anchors from anchor on, anchors of
+    /// them, marked as the current hit.
+    virtual void NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors)
+    {
+        static_cast<void>(anchors);
+        Navigate(path, anchor);
+    }
     /// The text position at the top of the view, which outlasts a change of zoom or width;
     /// 0 at the page's top.
     virtual int TopPosition() const { return 0; }
@@ -78,6 +85,9 @@ public:
     /// What the reader should know of how the last query was searched (the punctuation it
     /// left out), or empty.
     virtual void SetQueryNote(const std::u16string& note) { static_cast<void>(note); }
+    /// Selects a row of the result list the model itself has shown the page of (the hit
+    /// commands went on to it): the selection must not show it again.
+    virtual void SelectRow(int row) { static_cast<void>(row); }
 };
 
 /// The ports of one panel, all optional.

@@ -46,9 +46,9 @@ std::u16string SummaryText(uint64_t pages, uint64_t hits)
     return u"全部で " + UnsignedText(pages) + u" 頁で、" + UnsignedText(hits) + u" 箇所でした。";
 }
 
-std::u16string PageIndicatorText(uint32_t headerWord, int page)
+std::u16string PageIndicatorText(int page, int lastPage)
 {
-    return UnsignedText(headerWord) + u"/" + DecimalText(page);
+    return u"頁 " + DecimalText(page) + u" / " + DecimalText(lastPage);
 }
 
 }  // namespace varo

@@ -17,7 +17,7 @@ int64_t LeadingNumber(std::u16string_view text);
 /// "全部で 250 頁で、612 箇所でした。"
 std::u16string SummaryText(uint64_t pages, uint64_t hits);
 
-/// The page indicator: header word and page label, "3/12".
-std::u16string PageIndicatorText(uint32_t headerWord, int page);
+/// The page indicator: the page label shown and the volume's last label, "頁 3 / 12".
+std::u16string PageIndicatorText(int page, int lastPage);
 
 }  // namespace varo

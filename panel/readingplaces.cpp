@@ -4,6 +4,8 @@
 
 #include "panel/leftformmodel.h"
 
+#include "panel/pageopening.h"
+
 namespace varo {
 
 int CLeftFormModel::VolumeSlotOf(uint32_t page) const
@@ -47,16 +49,30 @@ void CLeftFormModel::NoteResultShown(uint32_t page)
 
 void CLeftFormModel::PreviousHit()
 {
-    m_pageDisplay.PreviousHit();
-    if (m_showingResult)
-        NoteShownPlace();
+    if (CanPreviousHit())
+        StepHit(&CPageDisplay::PreviousHit);
 }
 
 void CLeftFormModel::NextHit()
 {
-    m_pageDisplay.NextHit();
-    if (m_showingResult)
-        NoteShownPlace();
+    if (CanNextHit())
+        StepHit(&CPageDisplay::NextHit);
+}
+
+// The hit commands show the result page last rendered, also from a neighbour the page commands
+// reached: the current volume, the page indicator, the slider, the status bar and the history
+// then name the result page again, as when it was first shown.
+void CLeftFormModel::StepHit(void (CPageDisplay::*step)())
+{
+    const bool returning = !m_showingResult || m_pageDisplay.m_shownPage != m_pageDisplay.m_hitPage;
+    if (returning)
+        KeepTopPosition();
+    (m_pageDisplay.*step)();
+    if (returning && m_pageDisplay.m_hitPage) {
+        FollowResultVolume(*m_pageDisplay.m_hitPage);
+        m_showingResult = true;
+    }
+    NoteShownPlace();
 }
 
 std::optional<ReadingPlaceTag> CLeftFormModel::ShownPlace() const
@@ -72,7 +88,7 @@ std::optional<ReadingPlaceTag> CLeftFormModel::ShownPlace() const
         place.query = m_shownQuery;
         place.target = m_shownTarget;
         place.variants = m_shownVariants;
-        place.anchor = m_pageDisplay.m_hitIndex;
+        place.anchor = m_pageDisplay.CurrentHitAnchor();
     }
     if (m_ports.textView != nullptr)
         place.topPosition = m_ports.textView->TopPosition();
@@ -90,6 +106,8 @@ void CLeftFormModel::KeepTopPosition()
 
 void CLeftFormModel::NoteShownPlace()
 {
+    // Whatever is shown now, an offer to go on to the next result page is off.
+    m_offeredStep = 0;
     if (const std::optional<ReadingPlaceTag> place = ShownPlace())
         m_readingHistory.Visit(*place);
 }
@@ -167,6 +185,15 @@ int CLeftFormModel::ShowBookmark(const BookmarkTag& bookmark)
         return 0;
     }
     return m_curRecord;
+}
+
+std::u16string CLeftFormModel::BookmarkOpening(const BookmarkTag& bookmark) const
+{
+    const std::optional<BookmarkPlaceTag> found = FindBookmark(m_catalogue, bookmark);
+    std::string text;
+    if (!found || !m_index.ReadText(found->page, text))
+        return {};
+    return PageOpening(text);
 }
 
 std::optional<LastPlaceTag> CLeftFormModel::LastPlace() const

@@ -5,6 +5,7 @@
 #include "panel/leftformmodel.h"
 
 #include "panel/paneltext.h"
+#include "text/querysyntax.h"
 
 #include <algorithm>
 
@@ -24,35 +25,82 @@ void CLeftFormModel::ShowHit(uint32_t page, int anchor)
         NoteResultShown(page);
 }
 
-// Searching inside the results: the hit set's pages are kept only where the list shows them,
-// with the new search's counts. Before any search there is nothing listed to search inside, and
-// the search covers the scope.
-std::vector<uint32_t> CLeftFormModel::ListedPages() const
+// Searching inside the results: the hit set's pages are kept only where the list shows them.
+// The narrowed list answers both searches together, as the query of both their terms would:
+// each page counts the hits it was listed with and those of the terms the new search adds, and
+// the page, the concordance and the statistics show and count the terms of both. Before any
+// search there is nothing listed to search inside, and the search covers the scope.
+std::optional<CLeftFormModel::RefinementTag> CLeftFormModel::PrepareRefinement(const std::u16string& typed)
 {
-    std::vector<uint32_t> listed;
+    if (!m_refine || !m_lastSearch)
+        return std::nullopt;
+    RefinementTag refinement;
     for (const SearchNodeTag& result : m_resultList.m_results)
-        listed.push_back(result.pageNumber);
-    std::sort(listed.begin(), listed.end());
-    return listed;
+        refinement.listed.emplace_back(result.pageNumber, result.hitCount);
+    std::sort(refinement.listed.begin(), refinement.listed.end());
+
+    std::vector<std::u16string_view> known;
+    ForEachTerm(m_keyWords, [&known](std::u16string_view term) {
+        known.push_back(term);
+        return true;
+    });
+    std::u16string added;
+    size_t typedTerms = 0;
+    size_t addedTerms = 0;
+    ForEachTerm(typed, [&](std::u16string_view term) {
+        ++typedTerms;
+        if (std::find(known.begin(), known.end(), term) == known.end()) {
+            known.push_back(term);
+            added += (added.empty() ? u"" : u" ") + std::u16string(term);
+            ++addedTerms;
+        }
+        return true;
+    });
+    refinement.combined = m_keyWords;
+    for (char16_t unit : added)
+        refinement.combined += IsTermSeparator(unit) ? kWideBlank : unit;
+    if (!added.empty() && !refinement.combined.empty() && refinement.combined.size() != added.size())
+        refinement.combined.insert(m_keyWords.size(), 1, kWideBlank);
+    if (addedTerms != typedTerms) {
+        // The engine counts a term as often as the query names it: the added terms alone are
+        // counted by a search of their own, before the new search fills the hit set.
+        refinement.addedHits.emplace();
+        if (!added.empty()) {
+            m_index.SearchOr(added, true, m_variant != 0);
+            const std::vector<uint32_t>& pages = m_index.GetHitPages();
+            const std::vector<uint32_t>& counts = m_index.GetHitCounts();
+            for (size_t i = 0; i < pages.size(); ++i)
+                refinement.addedHits->emplace_back(pages[i], i < counts.size() ? counts[i] : 0);
+            std::sort(refinement.addedHits->begin(), refinement.addedHits->end());
+        }
+    }
+    return refinement;
 }
 
-void CLeftFormModel::KeepListedPages(const std::vector<uint32_t>& listed)
+void CLeftFormModel::KeepListedPages(const RefinementTag& refinement)
 {
-    if (!m_lastSearch)
-        return;
+    const auto hitsOf = [](const std::vector<std::pair<uint32_t, uint32_t>>& byPage,
+                           uint32_t page) -> std::optional<uint32_t> {
+        const auto found = std::lower_bound(byPage.begin(), byPage.end(), std::make_pair(page, uint32_t{0}));
+        if (found == byPage.end() || found->first != page)
+            return std::nullopt;
+        return found->second;
+    };
     std::vector<uint32_t>& pages = m_resultList.m_scanPages;
     std::vector<uint32_t>& counts = m_resultList.m_scanCounts;
+    std::vector<uint32_t> keptCounts;
     size_t kept = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (!std::binary_search(listed.begin(), listed.end(), pages[i]))
+        const std::optional<uint32_t> listedHits = hitsOf(refinement.listed, pages[i]);
+        if (!listedHits)
             continue;
-        pages[kept] = pages[i];
-        if (i < counts.size() && kept < counts.size())
-            counts[kept] = counts[i];
-        ++kept;
+        const uint32_t addedHits = refinement.addedHits ? hitsOf(*refinement.addedHits, pages[i]).value_or(0)
+                                                        : (i < counts.size() ? counts[i] : 0);
+        pages[kept++] = pages[i];
+        keptCounts.push_back(*listedHits + addedHits);
     }
     pages.resize(kept);
-    counts.resize(std::min(counts.size(), kept));
+    counts = std::move(keptCounts);
 }
 
 // A search the engine refused changes nothing that the history or the narrowing keep.
@@ -68,6 +116,8 @@ void CLeftFormModel::AfterSearch(const std::u16string& typed, bool remember)
         if (remember)
             m_history.Add(entry);
         m_lastSearch = entry;
+        if (!m_refined)
+            m_baseSearch = entry;
     }
     ShowNarrowing();
 }
@@ -95,18 +145,16 @@ bool CLeftFormModel::NarrowToEntry(int slot)
 
 void CLeftFormModel::ShowWholeScope()
 {
-    if (!m_lastSearch)
+    if (!m_baseSearch)
         return;
-    const SearchHistoryEntryTag search = *m_lastSearch;
+    const SearchHistoryEntryTag search = *m_baseSearch;
     m_andOr = search.andOr;
     m_variant = search.variant;
-    const bool refine = m_refine;
     m_refine = false;
     if (const std::vector<const ContentsNodeTag*> scopes = ScopeNodes(); !scopes.empty()) {
         m_pageDisplay.m_hitIndex = 0;
         SearchScopes(search.query, scopes, false);
     }
-    m_refine = refine;
 }
 
 void CLeftFormModel::ShowNarrowing() const

@@ -108,7 +108,7 @@ void CHitSetShares::Take(const ContentsNodeTag& entry, std::vector<uint32_t>& he
                       m_counts.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-uint64_t CResultList::CollectResults(const ContentsNodeTag& scope)
+uint64_t CResultList::CollectResults(const ContentsNodeTag& scope, const CPageLocator* order)
 {
     m_results.clear();
     uint64_t total = 0;
@@ -137,13 +137,18 @@ uint64_t CResultList::CollectResults(const ContentsNodeTag& scope)
         total += result.hitCount;
         m_results.push_back(std::move(result));
     }
-    std::vector<uint32_t> pages;
-    pages.reserve(m_results.size());
-    for (const SearchNodeTag& result : m_results)
-        pages.push_back(result.pageNumber);
-    const std::vector<uint64_t> ranks = CatalogueRanks(scope, pages);
-    for (size_t i = 0; i < m_results.size(); ++i)
-        m_results[i].catalogueRank = ranks[i];
+    if (order != nullptr) {
+        for (SearchNodeTag& result : m_results)
+            result.catalogueRank = order->RankOf(result.pageNumber);
+    } else {
+        std::vector<uint32_t> pages;
+        pages.reserve(m_results.size());
+        for (const SearchNodeTag& result : m_results)
+            pages.push_back(result.pageNumber);
+        const std::vector<uint64_t> ranks = CatalogueRanks(scope, pages);
+        for (size_t i = 0; i < m_results.size(); ++i)
+            m_results[i].catalogueRank = ranks[i];
+    }
     m_scanPages.clear();
     m_scanCounts.clear();
     m_sortColumn = m_catalogueOrder ? -1 : COLUMN_PAGE;
@@ -254,12 +259,6 @@ void CResultList::NextListPage()
     ShowListPage();
 }
 
-void CResultList::OnPageBoxTextChanged(const std::u16string& text)
-{
-    m_pageBoxText = text;
-    ApplyPageBox();
-}
-
 void CResultList::ApplyPageBox()
 {
     const int64_t wanted = LeadingNumber(m_pageBoxText);
@@ -283,6 +282,18 @@ void CResultList::OnColumnClick(int column)
     m_sortColumn = column;
     SortResults();
     ShowListPage();
+}
+
+int CResultList::ShowResultAt(size_t index)
+{
+    if (index >= m_results.size())
+        return -1;
+    const int listPage = static_cast<int>(index / kRowsPerListPage) + 1;
+    if (listPage != m_listPage) {
+        m_listPage = listPage;
+        ShowListPage();
+    }
+    return static_cast<int>(index % kRowsPerListPage);
 }
 
 std::optional<uint32_t> CResultList::RowPage(int row) const

@@ -12,6 +12,8 @@
 
 namespace varo {
 
+class CPageLocator;
+
 inline constexpr int kRowsPerListPage = 100;
 
 /// One result.
@@ -59,8 +61,10 @@ public:
 
     /// Turns m_scanPages / m_scanCounts into m_results (pages inside the scope only, sorted by
     /// page label) and empties them; returns the sum of the hit counts of the results. A page
-    /// without a count (a count list shorter than the page list) counts 0 hits.
-    uint64_t CollectResults(const ContentsNodeTag& scope);
+    /// without a count (a count list shorter than the page list) counts 0 hits. The results'
+    /// catalogue order is the scope's own, or with order given that of a larger tree, so that
+    /// the results of several scopes listed together share one order.
+    uint64_t CollectResults(const ContentsNodeTag& scope, const CPageLocator* order = nullptr);
 
     /// Removes every row from the list (a search run starts with this).
     void ClearRows();
@@ -76,9 +80,11 @@ public:
     // Paging reactions.
     void PreviousListPage();
     void NextListPage();
-    /// The page box's text changed (typed, or written by the panel itself).
-    void OnPageBoxTextChanged(const std::u16string& text);
-    /// Goes to the list page the box names, or puts the current number back when it names none.
+    /// The page box's text changed (typed, or written by the panel itself): it is kept until
+    /// ApplyPageBox, so that a number is taken whole, not digit by digit.
+    void OnPageBoxTextChanged(const std::u16string& text) { m_pageBoxText = text; }
+    /// Goes to the list page the box names, or puts the current number back when it names none
+    /// (Enter in the box, or a pause in typing).
     void ApplyPageBox();
 
     /// A click on a column header sorts every result by that column, ascending; a second click
@@ -100,6 +106,9 @@ public:
 
     const std::vector<ResultRowTag>& Rows() const { return m_rows; }
     const PagingStateTag& Paging() const { return m_paging; }
+    /// Shows the list page that holds result index (of m_results) and returns its row there;
+    /// -1 for an index past the results.
+    int ShowResultAt(size_t index);
     /// The page number of a row shown, or none.
     std::optional<uint32_t> RowPage(int row) const;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum Column { kCategory, kTitle, kVolume, kPage, kNote, kColumns };
+enum Column { kCategory, kTitle, kVolume, kPage, kOpening, kNote, kColumns };
 
 }  // namespace
 
@@ -24,7 +24,7 @@ CBookmarksDialog::CBookmarksDialog(varo::CBookmarks& bookmarks, std::function<bo
     setObjectName(QStringLiteral("BookmarksDialog"));
     m_table = new QTableWidget(0, kColumns, this);
     m_table->setHorizontalHeaderLabels({QStringLiteral("類別"), QStringLiteral("書名"), QStringLiteral("巻"),
-                                        QStringLiteral("頁"), QStringLiteral("メモ")});
+                                        QStringLiteral("頁"), QStringLiteral("内容"), QStringLiteral("メモ")});
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -48,7 +48,7 @@ CBookmarksDialog::CBookmarksDialog(varo::CBookmarks& bookmarks, std::function<bo
     layout->addWidget(m_table);
     layout->addWidget(hint);
     layout->addWidget(buttons);
-    resize(720, 420);
+    resize(820, 420);
 
     connect(m_open, &QPushButton::clicked, this, &CBookmarksDialog::OpenSelected);
     connect(m_remove, &QPushButton::clicked, this, &CBookmarksDialog::RemoveSelected);
@@ -84,9 +84,13 @@ void CBookmarksDialog::Fill()
         QString page = QString::fromStdU16String(varo::DecimalText(bookmark.label));
         if (!found)
             page += kNotFoundText;
-        const QString texts[kColumns] = {
-            QString::fromStdU16String(bookmark.category), QString::fromStdU16String(bookmark.title),
-            QString::fromStdU16String(bookmark.volume), page, QString::fromStdU16String(bookmark.note)};
+        const QString opening = found && m_opening ? m_opening(bookmark) : QString();
+        const QString texts[kColumns] = {QString::fromStdU16String(bookmark.category),
+                                         QString::fromStdU16String(bookmark.title),
+                                         QString::fromStdU16String(bookmark.volume),
+                                         page,
+                                         opening,
+                                         QString::fromStdU16String(bookmark.note)};
         for (int column = 0; column < kColumns; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);
             if (column != kNote)
@@ -102,6 +106,12 @@ void CBookmarksDialog::Fill()
     m_open->setEnabled(!entries.empty());
     m_remove->setEnabled(!entries.empty());
     m_filling = false;
+}
+
+void CBookmarksDialog::SetOpenings(std::function<QString(const varo::BookmarkTag&)> opening)
+{
+    m_opening = std::move(opening);
+    Fill();
 }
 
 int CBookmarksDialog::SelectedIndex() const

@@ -6,9 +6,11 @@
 namespace {
 
 // The page names "Simsun (Founder Extended)", which Linux lacks: a CJK font of the same
-// coverage stands in, with Hanazono for the ideographs beyond the basic plane.
+// coverage stands in, with Hanazono for the ideographs beyond the basic plane. The page's text
+// colour #666666 is its body's: a browser draws what is typed into a field in the window text
+// colour, so typed text reads as typed, not as a grey placeholder.
 const QString kFieldStyle = QStringLiteral(
-    "QLineEdit { background: white; color: #666666; font-size: 14px;"
+    "QLineEdit { background: white; color: black; font-size: 14px;"
     " font-family: 'Noto Serif CJK TC', 'Noto Sans CJK TC', 'HanaMinA', 'HanaMinB', serif;"
     " border: 1px solid #7F9DB9; padding: 0 2px; }");
 

@@ -1,8 +1,8 @@
 #pragma once
 // The query input: the program's input page (input.htm, compiled into the program) shown as
 // Qt text fields, one per input element of the page; the page has exactly one, "textfield".
-// The fields take the page's look: background #ECE9D8, text #666666, a 14 px CJK font, 27 px
-// high. Input methods, copy and paste work as in any Qt text field.
+// The fields take the page's look: background #ECE9D8 around a white field whose typed text is
+// black, a 14 px CJK font, 27 px high. Input methods, copy and paste work as in any Qt text field.
 
 #include <QLineEdit>
 #include <QList>

@@ -67,6 +67,9 @@ public:
     /// Shows a bookmark's page, or tells why it cannot.
     void OpenBookmark(const varo::BookmarkTag& bookmark);
 
+    /// The search panel's width at a first start: what shows the collection's names whole.
+    int FirstStartPanelWidth() const;
+
     /// Whether command id may run now.
     bool IsCommandEnabled(int id) const;
     /// Runs command id when its rule holds, and nothing otherwise.
@@ -81,27 +84,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void GivePanelRoom(bool wide);
-    void CreateActions();
+    // How long the status bar shows a message of a command.
+    static constexpr int kStatusMessageMilliseconds = 5000;
+    // The offer to go on to the next result page stays until it is taken or something else shows.
+    static constexpr int kOfferMessageMilliseconds = 15000;
+
+    // The window and its panes (mainfrm.cpp).
+    void OnCreateClient();
     void CreateStatusBar();
-    void CreateNoFurtherHitKeys();
-    void SaveState() const;
-    void PlaceNormalWindow();
-    int AvailableWidth() const;
-    void OnPrint();
+    void OnFocusChanged(QWidget* now);
+    QString ProgramFolder() const;
+    void StartEndProgram() const;
+
+    // The command set (mainfrmcommands.cpp).
+    void CreateActions();
     void CreateMenus();
     void CreateToolBar();
-    void OnCreateClient();
-    QString ProgramFolder() const;
-    std::vector<std::u16string> FindAlternatives(const std::u16string& what) const;
-
-    std::optional<varo::BookmarkTag> ShownBookmark() const;
-    void LoadBookmarks();
-    void ReopenLastSearch();
-    void ReopenLastPlace(const QString& line);
-    bool SaveBookmarks();
-    void OnToggleBookmark();
-    void OnBookmarkList();
+    void CreateNoFurtherHitKeys();
+    void OnHitStep(bool next);
+    void OnChooseFont();
+    void OnPrint();
     void OnPrintSetup();
     void OnShowAll();
     void OnNextVolume();
@@ -109,8 +111,23 @@ private:
     void OnHelp();
     void OnAbout();
     void OnOtherPane();
-    void OnFocusChanged(QWidget* now);
-    void StartEndProgram() const;
+
+    // The reader's bookmarks and what the next start restores (mainfrmstate.cpp).
+    std::optional<varo::BookmarkTag> ShownBookmark() const;
+    void LoadBookmarks();
+    bool SaveBookmarks();
+    void OnToggleBookmark();
+    void OnBookmarkList();
+    void SaveState() const;
+    void ReopenLastSearch();
+    void ReopenLastPlace(const QString& line);
+    void PlaceNormalWindow();
+    int AvailableWidth() const;
+
+    // Research with the results (mainfrmresearch.cpp).
+    void GivePanelRoom(bool wide);
+    void KeepReadingWidth();
+    std::vector<std::u16string> FindAlternatives(const std::u16string& what) const;
 
     FrameFoldersTag m_folders;
     ST_SplitterWnd* m_wndSplitter = nullptr;
@@ -128,7 +145,8 @@ private:
     varo::CBookmarks m_bookmarks;
     // 前回の続きから開く: the last page and search come back at start.
     bool m_reopen = true;
-    // False when the store holds a newer program's bookmarks, which are left as they are.
+    // Whether the stored bookmarks can be read and changed: not a newer program's, nor of a
+    // version nobody can tell (those are left as they are).
     varo::BookmarkStoreKind m_bookmarkStore = varo::BookmarkStoreKind::Readable;
     // The shown page's bookmark, for the page record it was worked out for.
     mutable std::optional<uint32_t> m_bookmarkPage;

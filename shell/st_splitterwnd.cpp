@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kFirstPaneWidth = 260;
-
 // The bar reports its release, so that the search panel can lay itself out for its new width.
 class ReleasingHandle : public QSplitterHandle {
 public:
@@ -136,6 +134,14 @@ bool ST_SplitterWnd::LoadLayout(int availableWidth)
     const int total = std::max(width(), m_paneSize0 + kMinimumViewWidth);
     setSizes({m_paneSize0, total - m_paneSize0});
     return true;
+}
+
+void ST_SplitterWnd::SetFirstPaneWidth(int width)
+{
+    if (count() != 2)
+        return;
+    const int total = std::max(this->width(), width + kMinimumViewWidth);
+    setSizes({width, total - width});
 }
 
 void ST_SplitterWnd::SaveLayout()

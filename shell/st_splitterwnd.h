@@ -24,7 +24,11 @@ public:
     /// Applies the first pane's width from the entry SaveLayout wrote, bounded for a screen
     /// availableWidth pixels wide; false, changing nothing, when there is no sound entry.
     bool LoadLayout(int availableWidth);
+    /// Gives the first pane width pixels, the second the rest.
+    void SetFirstPaneWidth(int width);
     static constexpr int kMinimumPanelWidth = 250;
+    /// The first pane's width when no layout was kept.
+    static constexpr int kFirstPaneWidth = 260;
     static constexpr int kMinimumViewWidth = 300;
     /// Writes "%d %d %d %d" (hidden column, width 0, hidden row, width 1) to the settings
     /// store, section m_section, entry "Panes_<level>".

@@ -1,5 +1,8 @@
 #include "shell/varo.h"
 
+#include "shell/messagebox.h"
+#include "shell/readingfont.h"
+
 #include "shell/settings.h"
 #include "shell/splash.h"
 
@@ -123,14 +126,19 @@ bool InstallQtTranslations(QCoreApplication& application, const QLocale& locale)
         translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                          folder)) {
         application.installTranslator(translator);
+        varo::shell::InstallButtonWords(application);
         return true;
     }
     delete translator;
+    varo::shell::InstallButtonWords(application);
     return false;
 }
 
 CVaroApp::CVaroApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Before the splash draws anything: the pages' punctuation takes the reading font's forms,
+    // not those of the desktop's language.
+    ShapeInTheFontsOwnForms();
     connect(&m_quitSignals, &CQuitSignals::quitRequested, this, &CVaroApp::OnQuitSignal);
 }
 

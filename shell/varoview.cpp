@@ -2,22 +2,16 @@
 
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
-#include "shell/settings.h"
+#include "shell/pagetable.h"
+#include "shell/readingfont.h"
 #include "store/markupbounds.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -28,39 +22,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-// A browser takes a table's height as the least it may have and lets the table grow with its
-// content; the text document keeps a fixed height and leaves out what does not fit in it. The
-// pages' template fixes its table's height, so without this a long page would lose its end.
-void LetTablesGrow(QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        QTextFrameFormat format = child->frameFormat();
-        if (format.height().type() == QTextLength::FixedLength) {
-            format.setHeight(QTextLength());
-            child->setFrameFormat(format);
-        }
-        LetTablesGrow(child);
-    }
-}
-
-// The template fixes its table at 635 pixels and its columns at 80 and 450, and the text of a
-// page stands in either column, depending on its label: in the narrow one it would be squeezed
-// to a few characters a line. Every table instead spans the view's width and its columns share
-// it by their content, so the column holding the text takes what the others leave, however
-// wide the view or large the font. Only the shown document changes; the page file stays.
-void LetColumnsShareTheWidth(QTextFrame* frame)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child)) {
-            QTextTableFormat format = table->format();
-            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            format.setColumnWidthConstraints(QList<QTextLength>(table->columns(), QTextLength()));
-            table->setFormat(format);
-        }
-        LetColumnsShareTheWidth(child);
-    }
-}
 
 const QString kUnreadablePageText =
     QStringLiteral("頁のファイル %1 を読めませんでした。もう一度その頁を選ぶか、プログラムを起動し直して下さい。");
@@ -100,9 +61,7 @@ CVaroView::CVaroView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &CVaroView::FollowLink);
-    QFont pageFont(QStringLiteral("Noto Serif CJK TC"), 14);
-    pageFont.setFamilies({QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC"),
-                          QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")});
+    const QFont pageFont = DefaultReadingFont();
     document()->setDefaultFont(pageFont);
     m_basePointSize = pageFont.pointSizeF();
     m_findBar = new CFindBar(this);
@@ -140,6 +99,12 @@ void CVaroView::ScrollToPosition(int position)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
 }
 
+void CVaroView::NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors)
+{
+    m_hitAnchors = std::max(anchors, 1);
+    Navigate(path, anchor);
+}
+
 void CVaroView::Navigate(const QString& location)
 {
     m_location = location;
@@ -152,10 +117,11 @@ void CVaroView::Navigate(const QString& location)
         moveCursor(QTextCursor::Start);
         if (hash >= 0)
             scrollToAnchor(location.mid(hash + 1));
-        MarkCurrentHit(hash >= 0 ? location.mid(hash + 1) : QString());
+        MarkCurrentHit(hash >= 0 ? location.mid(hash + 1) : QString(), m_hitAnchors);
     }
+    m_hitAnchors = 1;
     if (location == kBlank)
-        m_currentHit = {0, 0};
+        m_hitPieces.clear();
     // A new page: the find bar, when open, finds its text in it.
     if (m_findBar->isVisible())
         RunFind(0);
@@ -185,8 +151,7 @@ void CVaroView::Load(const QString& path)
     const QString html = decoder.decode(bytes);
     // No base location: what the page names is not looked up beside the page file.
     setHtml(html);
-    LetTablesGrow(document()->rootFrame());
-    LetColumnsShareTheWidth(document()->rootFrame());
+    LayOutPageTables(*document(), viewport()->width());
     if (left > 0)
         emit pageSimplified();
 }
@@ -222,47 +187,6 @@ void CVaroView::SelectAllText()
     selectAll();
 }
 
-QPrinter& CVaroView::Printer()
-{
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
-}
-
-bool CVaroView::PrintNow()
-{
-    // Without a printer the page would go nowhere, and nothing would say so.
-    // A printer chosen in the print dialog may be a file; otherwise it must be a real printer.
-    QPrinter& printer = Printer();
-    const bool toFile = !printer.outputFileName().isEmpty();
-    const bool toPrinter =
-        printer.outputFormat() == QPrinter::NativeFormat && printer.isValid() && !printer.printerName().isEmpty();
-    if (!toFile && !toPrinter)
-        return false;
-    document()->print(&printer);
-    return true;
-}
-
-void CVaroView::PrintWithDialog()
-{
-    QPrintDialog dialog(&Printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        document()->print(&Printer());
-}
-
-void CVaroView::PageSetup()
-{
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
-}
-
-void CVaroView::PrintPreview()
-{
-    QPrintPreviewDialog dialog(&Printer(), this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { document()->print(printer); });
-    dialog.exec();
-}
-
 // The right button opens the view's own two-item menu once a page is shown, and nothing at all
 // while the view is blank; the default context menu never opens.
 void CVaroView::contextMenuEvent(QContextMenuEvent* event)
@@ -296,10 +220,13 @@ void CVaroView::ShowContextMenu(const QPoint& globalPosition)
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("RightClick"));
+    // The items name the keys that do the same anywhere in the view.
     QAction* copyAction = menu.addAction(QStringLiteral("コピー(&C)"), this, &CVaroView::CopySelection);
     copyAction->setObjectName(QStringLiteral("32771"));
-    QAction* selectAction = menu.addAction(QStringLiteral("すべて選択。"), this, &CVaroView::SelectAllText);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* selectAction = menu.addAction(QStringLiteral("すべて選択(&A)"), this, &CVaroView::SelectAllText);
     selectAction->setObjectName(QStringLiteral("32772"));
+    selectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     menu.addSeparator();
     QAction* citeAction = menu.addAction(QStringLiteral("引用をコピー"), this, &CVaroView::CopyCitation);
     citeAction->setObjectName(QStringLiteral("copyCitation"));
@@ -334,6 +261,22 @@ void CVaroView::SetZoomPercent(int percent)
     ApplyZoom();
 }
 
+void CVaroView::SetReadingFont(const QFont& font)
+{
+    QFont scaled = font;
+    m_basePointSize = font.pointSizeF() > 0 ? font.pointSizeF() : m_basePointSize;
+    scaled.setPointSizeF(m_basePointSize);
+    document()->setDefaultFont(scaled);
+    ApplyZoom();
+}
+
+QFont CVaroView::ReadingFont() const
+{
+    QFont font = document()->defaultFont();
+    font.setPointSizeF(m_basePointSize);
+    return font;
+}
+
 // Only the document's font grows or shrinks; the tables already span the view's width, so the
 // text reflows at every size. The reader keeps the place: the same text stays at the top.
 void CVaroView::ApplyZoom()
@@ -342,6 +285,7 @@ void CVaroView::ApplyZoom()
     QFont font = document()->defaultFont();
     font.setPointSizeF(m_basePointSize * m_zoom.Percent() / 100.0);
     document()->setDefaultFont(font);
+    FitPageColumns(*document(), viewport()->width());
     ScrollToPosition(top);
     emit zoomChanged(m_zoom.Percent());
 }
@@ -365,6 +309,9 @@ void CVaroView::wheelEvent(QWheelEvent* event)
 void CVaroView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    // The name's cell is bounded by a share of the view's width.
+    if (event->size().width() != event->oldSize().width())
+        FitPageColumns(*document(), viewport()->width());
     PlaceFindBar();
 }
 
@@ -434,47 +381,6 @@ void CVaroView::FindPrevious()
     }
 }
 
-// The hit an anchor names: the highlighted run the renderer wrote beside the anchor, taken as
-// the characters with the highlight's background from the anchor on. The page's other hits
-// keep the renderer's highlight; this one gets a colour of its own and the middle of the view.
-void CVaroView::MarkCurrentHit(const QString& anchor)
-{
-    m_currentHit = {0, 0};
-    if (anchor.isEmpty())
-        return;
-    int anchorPosition = -1;
-    for (QTextBlock block = document()->begin(); block.isValid() && anchorPosition < 0; block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            if (fragment.fragment().charFormat().anchorNames().contains(anchor)) {
-                anchorPosition = fragment.fragment().position();
-                break;
-            }
-        }
-    }
-    if (anchorPosition < 0)
-        return;
-    const QTextBlock block = document()->findBlock(anchorPosition);
-    int start = -1;
-    int end = -1;
-    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-        const QTextFragment piece = fragment.fragment();
-        if (piece.position() + piece.length() <= anchorPosition)
-            continue;
-        const bool highlighted = piece.charFormat().background().style() != Qt::NoBrush;
-        if (highlighted) {
-            if (start < 0)
-                start = std::max(piece.position(), anchorPosition);
-            end = piece.position() + piece.length();
-        } else if (start >= 0) {
-            break;
-        }
-    }
-    if (start < 0)
-        return;
-    m_currentHit = {start, end - start};
-    CentreOn(start);
-}
-
 void CVaroView::UpdateMarks()
 {
     QList<ExtraSelection> marks;
@@ -486,8 +392,8 @@ void CVaroView::UpdateMarks()
         selection.format.setBackground(colour);
         marks << selection;
     };
-    if (m_currentHit.second > 0)
-        mark(m_currentHit.first, m_currentHit.second, kCurrentHitColour);
+    for (const auto& [position, length] : m_hitPieces)
+        mark(position, length, kCurrentHitColour);
     for (std::size_t i = 0; i < m_find.Count(); ++i) {
         const varo::PageMatchTag& match = m_find.Matches()[i];
         const bool current = static_cast<long>(i) == m_find.Current();
@@ -506,68 +412,4 @@ void CVaroView::CentreOn(int position)
     cursor.setPosition(position);
     const QRect rect = cursorRect(cursor);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.center().y() - viewport()->height() / 2);
-}
-
-namespace {
-
-const QString kCitationFormatKey = QStringLiteral("Research/CitationFormat");
-
-}  // namespace
-
-QString CVaroView::SelectedText() const
-{
-    // The text cursor separates paragraphs by U+2029 and lines by U+2028.
-    QString text = textCursor().selectedText();
-    text.replace(QChar(0x2029), QLatin1Char('\n'));
-    text.replace(QChar(0x2028), QLatin1Char('\n'));
-    return text;
-}
-
-QString CVaroView::CitationFormat()
-{
-    const QString format = varo::shell::OpenSettings()->value(kCitationFormatKey).toString();
-    return format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format;
-}
-
-void CVaroView::SetCitationFormat(const QString& format)
-{
-    varo::shell::OpenSettings()->setValue(kCitationFormatKey, format);
-}
-
-std::optional<QString> CVaroView::CitationLine() const
-{
-    const std::optional<varo::CitationTag> citation = m_citation ? m_citation() : std::nullopt;
-    if (!citation || IsBlank())
-        return std::nullopt;
-    return QString::fromStdU16String(varo::FormatCitation(CitationFormat().toStdU16String(), *citation));
-}
-
-bool CVaroView::CopyCitation()
-{
-    if (!CanCopy()) {
-        varo::shell::ShowMessageBox(
-            this, QStringLiteral("引用する文を本文で選んでから、もう一度「引用をコピー」を選んで下さい。"));
-        return false;
-    }
-    const std::optional<QString> line = CitationLine();
-    if (!line) {
-        varo::shell::ShowMessageBox(this, QStringLiteral("この頁は目録にないため、出典を示せません。"
-                                                         "選んだ文だけをコピーするには「コピー」を使って下さい。"));
-        return false;
-    }
-    QGuiApplication::clipboard()->setText(SelectedText() + QLatin1Char('\n') + *line);
-    return true;
-}
-
-void CVaroView::EditCitationFormat()
-{
-    bool accepted = false;
-    const QString format = QInputDialog::getText(
-        this, QStringLiteral("引用の書式"),
-        QStringLiteral("出典の行の書式です。{category} 類別、{title} 書名、{volume} 巻、{label} 頁、"
-                       "{page} 頁番号、{edition} 版本の頁（001-1a など）がそれぞれに置き換わります。"
-                       "版本の頁のない頁では、{edition} はすぐ外側の括弧ごと省かれます。"),
-        QLineEdit::Normal, CitationFormat(), &accepted);
-    if (accepted)
-        SetCitationFormat(format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format);
 }

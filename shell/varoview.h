@@ -3,8 +3,8 @@
 // Navigation takes a file path with an optional "#anchor". A page is text from the collection:
 // the view loads nothing it names (pictures, style sheets, other files) but the program's own
 // pictures, and a link moves at most to an anchor of the page itself, never to another file or
-// program. Pages render with a CJK serif font, with Hanazono for ideographs beyond the basic
-// plane.
+// program. Pages render in the reading font (readingfont.h): a CJK serif font by default, with
+// Hanazono for ideographs beyond the basic plane.
 
 #include "panel/citation.h"
 #include "panel/pagefind.h"
@@ -31,6 +31,7 @@ public:
     /// same names. A file that cannot be read shows an error page and a message box.
     void Navigate(const QString& location);
     void Navigate(const std::u16string& path, const std::u16string& anchor) override;
+    void NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors) override;
     /// The text position at the view's top left, and scrolling a position to the top: a place
     /// in the text outlasts a change of zoom or of the view's width, where a scroll value would
     /// not.
@@ -57,8 +58,8 @@ public:
     /// The selected text with its line ends, and the citation line alone.
     QString SelectedText() const;
     std::optional<QString> CitationLine() const;
-    /// The citation format of the settings store (placeholders {category} {title} {volume}
-    /// {label} {page}); 引用の書式… edits it.
+    /// The citation format of the settings store (placeholders {類別} {書名} {巻} {頁} {頁番号},
+    /// or their English names); 引用の書式… edits it.
     static QString CitationFormat();
     static void SetCitationFormat(const QString& format);
     void EditCitationFormat();
@@ -69,6 +70,11 @@ public:
     bool PrintNow();
     /// Prints through the print dialog (Ctrl+P).
     void PrintWithDialog();
+    /// Prints the page on printer, in the reading font, each sheet headed with PrintHeader and
+    /// numbered; returns the number of sheets.
+    int PrintTo(QPrinter& printer) const;
+    /// What heads every printed sheet: the page's citation line, or its title.
+    QString PrintHeader() const;
     void PageSetup();
     void PrintPreview();
 
@@ -95,6 +101,9 @@ public:
     void ZoomReset();
     /// A level from the settings store: brought onto the nearest step in range.
     void SetZoomPercent(int percent);
+    /// The font and size the pages are read in at 100 %; the zoom scales the size.
+    void SetReadingFont(const QFont& font);
+    QFont ReadingFont() const;
 
     // Find in the page (Ctrl+F).
     CFindBar* FindBar() const { return m_findBar; }
@@ -107,9 +116,12 @@ public:
     using FindAlternatives = std::function<std::vector<std::u16string>(const std::u16string&)>;
     void SetFindAlternatives(FindAlternatives alternatives) { m_findAlternatives = std::move(alternatives); }
 
-    /// The hit the anchor of the last navigation names, as a document position and length;
-    /// length 0 when the page was opened without a hit anchor.
-    std::pair<int, int> CurrentHit() const { return m_currentHit; }
+    /// The hit the last navigation went to, as a document position and length from its first
+    /// piece to the end of its last; length 0 when the page was opened without a hit anchor.
+    std::pair<int, int> CurrentHit() const;
+    /// Its highlighted pieces, each a document position and length: one for a plain term, one
+    /// per literal (and per '?' gap) of a term with wildcards.
+    const std::vector<std::pair<int, int>>& CurrentHitPieces() const { return m_hitPieces; }
 
     /// The colours of what the view marks: the hit the hit commands moved to (the page's other
     /// hits keep the renderer's highlight), every match of find in page, and the current match.
@@ -142,7 +154,7 @@ private:
     void PlaceFindBar();
     void RunFind(int from);
     void OnFindClosed();
-    void MarkCurrentHit(const QString& anchor);
+    void MarkCurrentHit(const QString& anchor, int anchors);
     void UpdateMarks();
     void CentreOn(int position);
 
@@ -152,6 +164,8 @@ private:
     CFindBar* m_findBar = nullptr;
     varo::CPageFind m_find;
     FindAlternatives m_findAlternatives;
-    std::pair<int, int> m_currentHit{0, 0};
+    // The pieces of the current hit, and how many anchors the next navigation's hit has.
+    std::vector<std::pair<int, int>> m_hitPieces;
+    int m_hitAnchors = 1;
     std::function<std::optional<varo::CitationTag>()> m_citation;
 };

@@ -13,7 +13,7 @@
 // us<TAB>runs<TAB>note" lines to FILE.
 
 #include "bench/peers/measure.h"
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
 #include "shell/splash.h"

@@ -2,9 +2,8 @@
 # those of the layers below it, never those above. Every include names its path from the top of
 # the tree ("engine/index.h"), so the path says which layer it reaches into.
 #
-#   shell          shell/mainfrm, varo, varodoc, main: the main window and the application
-#   panel-widgets  panel/leftform, leftformresearch, contentstree, sortlistctrl, kwicview,
-#                  statisticsview, tabletransfer: the panel's Qt widgets
+#   shell          shell/mainfrm*, varo, varodoc, main: the main window and the application
+#   panel-widgets  panel/widgets/: the panel's Qt widgets
 #   controls       the rest of shell/: the reusable Qt controls, command ids, settings
 #   panel          the rest of panel/: the panel's models, no Qt
 #   engine         engine/
@@ -27,8 +26,7 @@ endif()
 
 set(layers shell panel-widgets controls panel engine store platform text)  # top to bottom
 set(plain_layers panel engine store platform text)
-set(panel_widget_files leftform leftformresearch contentstree sortlistctrl kwicview statisticsview tabletransfer)
-set(shell_frame_files mainfrm varo varodoc main)
+set(shell_frame_files varo varodoc main)  # and every file whose name starts with mainfrm
 
 # The layer (or program folder) a file of the tree belongs to; empty when it is outside them.
 function(layer_of path result)
@@ -36,13 +34,13 @@ function(layer_of path result)
   get_filename_component(stem "${path}" NAME_WE)
   set(layer "")
   if(folder STREQUAL "shell")
-    if(stem IN_LIST shell_frame_files)
+    if(stem IN_LIST shell_frame_files OR stem MATCHES "^mainfrm")
       set(layer shell)
     else()
       set(layer controls)
     endif()
   elseif(folder STREQUAL "panel")
-    if(stem IN_LIST panel_widget_files)
+    if(path MATCHES "^panel/widgets/")
       set(layer panel-widgets)
     else()
       set(layer panel)

@@ -1,6 +1,7 @@
 // Bookmarks: named by what survives a rebuild of the collection, kept as versioned lines, and
 // told when the collection no longer has their page.
 #include "panel/bookmarks.h"
+#include "panel/pageopening.h"
 #include "panel/paneltext.h"
 #include "tests/panel/panelfixture_model.h"
 
@@ -174,6 +175,37 @@ TEST(Bookmarks, changedOrMissingCollectionIsToldAndShowsNothing)
     CCatalogue empty;
     EXPECT_FALSE(FindBookmark(empty, renamed));
     EXPECT_FALSE(BookmarkOf(empty, 21));
+}
+
+// What a page opens with tells the bookmarks of one volume apart: its first heading, or else
+// its first line with text, from the cell that holds the page's text.
+TEST(PageOpening, headingOrFirstLine)
+{
+    const auto page = [](const std::string& first, const std::string& second) {
+        return "<html><head><title>t</title></head><body><table><tr><TD width=80>" + first + "</TD><TD width=450>" +
+               second + "</TD></tr></table></body></html>";
+    };
+    struct Case {
+        std::string page;
+        std::u16string opening;
+    } const cases[] = {
+        {page("樂府", "<p>〔唐〕王昌齡</p><h4>長信怨</h4><p>金井梧桐秋葉黃</p>"), u"長信怨"},
+        {page("<p> </p><p>學而時習之，<br>不亦說乎</p>", "卷一"), u"學而時習之，"},
+        {page("卷一", "<p><font size=-1 color=\"#993366\">〔唐〕</font>王維</p>"), u"〔唐〕王維"},
+        {page("卷一", "<h4>A &amp; B&nbsp;&lt;C&gt;</h4>"), u"A & B <C>"},
+        {page("卷一", "<p>一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳</p>"),
+         u"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯…"},
+        {page("", ""), u""},
+        {"not a page at all", u""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.page);
+        EXPECT_EQ(PageOpening(test.page), test.opening);
+    }
+    PanelRig rig;
+    CLeftFormModel& panel = rig.Start();
+    EXPECT_EQ(panel.BookmarkOpening(*BookmarkOf(panel.m_catalogue, 0)), u"詩云詩云詩");
+    EXPECT_EQ(panel.BookmarkOpening(BookmarkTag{u"經部", u"論語", u"爲政", 99, 4, 21, u""}), u"");
 }
 
 // The page of the last run: a result page comes back rendered with its search, at its hit and

@@ -32,7 +32,7 @@ TEST(Contents, selectingAVolume_showsItsFirstPageAndSetsTheSlider)
     EXPECT_NE(rig.ShownFile().find(test::Utf8(U"詩云詩云詩")), std::string::npos);
     EXPECT_EQ(rig.ports.range, std::make_pair(5, 24));
     EXPECT_EQ(rig.ports.position, 5);
-    EXPECT_EQ(rig.ports.pageText, u"27/5");
+    EXPECT_EQ(rig.ports.pageText, u"頁 5 / 24");
 
     // A title only moves the scope.
     panel.OnContentsSelect(2);
@@ -61,7 +61,7 @@ TEST(Contents, pageCommands_followTheVolumesLabels)
     panel.NextPage();
     EXPECT_EQ(panel.m_curPage, 6);
     EXPECT_EQ(rig.ports.position, 6);
-    EXPECT_EQ(rig.ports.pageText, u"27/6");
+    EXPECT_EQ(rig.ports.pageText, u"頁 6 / 24");
     EXPECT_NE(rig.ShownFile().find(test::Utf8(U"學而之")), std::string::npos);
     EXPECT_TRUE(panel.CanPreviousPage());
 
@@ -89,7 +89,7 @@ TEST(Contents, aLabelOutsideTheVolume_keepsTheViewAndTheCurrentPage)
         EXPECT_EQ(rig.ports.navigations.size(), shown);
         EXPECT_EQ(panel.m_curPage, 1);
         EXPECT_EQ(rig.ports.position, 1);
-        EXPECT_EQ(rig.ports.pageText, u"27/1");
+        EXPECT_EQ(rig.ports.pageText, u"頁 1 / 3");
     }
     EXPECT_FALSE(panel.ShowPage(kWeiZheng, false, 7));
     EXPECT_TRUE(panel.ShowPage(kBenJi, false, 7));
@@ -109,7 +109,7 @@ TEST(Contents, volumeCommands_stepThroughVolumeRecords)
     EXPECT_EQ(panel.m_curRecord, kWeiZheng);
     EXPECT_EQ(panel.m_curPage, 1);
     EXPECT_EQ(rig.ports.range, std::make_pair(1, 3));
-    EXPECT_EQ(rig.ports.pageText, u"27/1");
+    EXPECT_EQ(rig.ports.pageText, u"頁 1 / 3");
     EXPECT_NE(rig.ShownFile().find(test::Utf8(U"詩經")), std::string::npos);
 
     EXPECT_EQ(panel.NextVolume(), 6);  // skips the title 孟子

@@ -37,6 +37,12 @@ struct FakePorts : IMessageSink, ITextView, IPageSlider, IQueryInput, IPanelView
     void Navigate(const std::u16string& path, const std::u16string& anchor) override
     {
         navigations.emplace_back(path, anchor);
+        markedAnchors = 0;
+    }
+    void NavigateToHit(const std::u16string& path, const std::u16string& anchor, int anchors) override
+    {
+        navigations.emplace_back(path, anchor);
+        markedAnchors = anchors;
     }
     int TopPosition() const override { return top; }
     void ScrollToPosition(int value) override { scrolledTo = value; }
@@ -50,14 +56,16 @@ struct FakePorts : IMessageSink, ITextView, IPageSlider, IQueryInput, IPanelView
     void SetResultRows(const std::vector<ResultRowTag>& value) override { rows = value; }
     void SetPaging(const PagingStateTag& value) override { paging = value; }
     void SetNarrowing(const std::u16string& text) override { narrowing = text; }
+    void SelectRow(int row) override { selectedRow = row; }
 
     PanelPortsTag Ports() { return {this, this, this, this, this}; }
     void Type(const std::u16string& text) { inputs = {text}; }
 
     std::vector<std::u16string> messages;
     std::vector<std::pair<std::u16string, std::u16string>> navigations;
-    int top = 0;          // what the view reports at its top
-    int scrolledTo = -1;  // where it was last told to scroll
+    int markedAnchors = 0;  // the anchors the last navigation marks as the current hit
+    int top = 0;            // what the view reports at its top
+    int scrolledTo = -1;    // where it was last told to scroll
     std::pair<int, int> range{0, 0};
     int position = 0;
     std::u16string pageText;
@@ -68,6 +76,7 @@ struct FakePorts : IMessageSink, ITextView, IPageSlider, IQueryInput, IPanelView
     std::vector<ResultRowTag> rows;
     PagingStateTag paging;
     std::u16string narrowing;
+    int selectedRow = -1;
 };
 
 }  // namespace varo::test

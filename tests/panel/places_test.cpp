@@ -136,6 +136,36 @@ TEST(BackAndForward, placeThatCannotBeShownChangesNothing)
     EXPECT_EQ(panel.GoBack(), kXueEr);
 }
 
+// The hit commands lead from a neighbour back to the result page; then everything that names
+// the page shown (indicator, slider, status bar, bookmark, history) names the result page again,
+// and the page commands step on from there.
+TEST(ResultNeighbours, hitCommandFromANeighbour_namesTheResultPageAgain)
+{
+    PanelRig rig;
+    CLeftFormModel& panel = SearchShiInJingBu(rig);
+    panel.OnResultSelected(RowOf(panel, 0));  // 學而, label 5, three hits
+    panel.NextPage();
+    panel.NextPage();  // the stored page labelled 7
+    ASSERT_EQ(panel.m_pageDisplay.m_shownPage, 2u);
+
+    panel.NextHit();
+    EXPECT_EQ(rig.ports.navigations.back().first, panel.m_pageDisplay.m_hitFile);
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
+    EXPECT_EQ(panel.m_curPage, 5);
+    EXPECT_EQ(rig.ports.position, 5);
+    EXPECT_EQ(rig.ports.pageText, u"頁 5 / 24");
+    EXPECT_EQ(panel.ReaderPositionText(), u"論語\u3000學而\u3000第 5 頁\u3000検索結果 2 / 3");
+    ASSERT_TRUE(panel.ShownBookmark());
+    EXPECT_EQ(panel.ShownBookmark()->label, 5u);
+    ASSERT_NE(panel.m_readingHistory.Current(), nullptr);
+    EXPECT_TRUE(panel.m_readingHistory.Current()->result);
+    EXPECT_EQ(panel.m_readingHistory.Current()->page, 0u);
+
+    panel.NextPage();
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 1u);
+    EXPECT_EQ(panel.m_curPage, 6);
+}
+
 // From a result page the page commands and the slider step through the volume the page is
 // read in; the pages they reach are that volume's stored pages.
 TEST(ResultNeighbours, pageCommandsStepThroughTheResultPagesVolume)

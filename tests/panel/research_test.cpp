@@ -38,13 +38,20 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
     CLeftFormModel& panel = Search(rig, u"詩");
     EXPECT_EQ(rig.ports.summary, u"全部で 4 頁で、6 箇所でした。");
     const std::vector<StatNodeTag> stats = HitStatistics(*panel.ScopeNode(), panel.SearchResults());
+    // A volume is labelled with its title: many titles have volumes of the same name.
     struct Expected {
         int slot, level, depth;
         const char16_t* name;
         uint64_t pages, hits;
+        const char16_t* label;
+        const char16_t* path;
     } const expected[] = {
-        {1, 1, 0, u"經部", 4, 6}, {2, 2, 1, u"論語", 3, 5}, {3, 3, 2, u"學而", 1, 3},
-        {4, 3, 2, u"爲政", 2, 2}, {5, 2, 1, u"孟子", 1, 1}, {6, 3, 2, u"梁惠王", 1, 1},
+        {1, 1, 0, u"經部", 4, 6, u"經部", u"經部"},
+        {2, 2, 1, u"論語", 3, 5, u"論語", u"經部\\論語"},
+        {3, 3, 2, u"學而", 1, 3, u"論語\u3000學而", u"經部\\論語\\學而"},
+        {4, 3, 2, u"爲政", 2, 2, u"論語\u3000爲政", u"經部\\論語\\爲政"},
+        {5, 2, 1, u"孟子", 1, 1, u"孟子", u"經部\\孟子"},
+        {6, 3, 2, u"梁惠王", 1, 1, u"孟子\u3000梁惠王", u"經部\\孟子\\梁惠王"},
     };
     ASSERT_EQ(stats.size(), std::size(expected));
     uint64_t pagesByDepth[3] = {}, hitsByDepth[3] = {};
@@ -56,6 +63,8 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
         EXPECT_EQ(stats[i].name, expected[i].name);
         EXPECT_EQ(stats[i].pages, expected[i].pages);
         EXPECT_EQ(stats[i].hits, expected[i].hits);
+        EXPECT_EQ(stats[i].label, expected[i].label);
+        EXPECT_EQ(stats[i].path, expected[i].path);
         pagesByDepth[stats[i].depth] += stats[i].pages;
         hitsByDepth[stats[i].depth] += stats[i].hits;
     }
@@ -65,7 +74,9 @@ TEST(Statistics, entriesOfEachDepthAddUpToTheSummary)
     }
 }
 
-TEST(Refinement, searchInsideTheResults_keepsTheListedPagesWithTheNewCounts)
+// A search inside the results reads as the two searches together: the pages both find, counted,
+// highlighted and handed to the concordance with the terms of both, as the query 詩 經 would be.
+TEST(Refinement, searchInsideTheResults_readsAsTheCombinedQuery)
 {
     PanelRig rig;
     CLeftFormModel& panel = Search(rig, u"詩");
@@ -75,22 +86,38 @@ TEST(Refinement, searchInsideTheResults_keepsTheListedPagesWithTheNewCounts)
     panel.m_refine = true;
     Search(rig, u"經");  // 經 stands on pages 20, 21 and 25; of those only 20 is listed
     EXPECT_EQ(ListedPages(panel), std::vector<uint32_t>{20});
-    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、1 箇所でした。");
+    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、2 箇所でした。");  // 詩 once, 經 once
     EXPECT_EQ(rig.ports.narrowing, u"結果内検索");
     EXPECT_TRUE(panel.IsNarrowed());
+    EXPECT_EQ(panel.m_keyWords, u"詩\u3000經");
+    panel.OnResultSelected(0);
+    EXPECT_EQ(panel.m_pageDisplay.m_hitCount, 2);
+    EXPECT_EQ(panel.SearchResults().front().hitCount, 2u);
 
+    // A term both searches share counts once.
+    Search(rig, u"詩");
+    EXPECT_EQ(rig.ports.summary, u"全部で 1 頁で、2 箇所でした。");
+    EXPECT_EQ(panel.m_keyWords, u"詩\u3000經");
+
+    // The way back is the search the narrowing started from, over the whole scope, and the
+    // search after it no longer searches inside the results.
     panel.ShowWholeScope();
-    EXPECT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 21}));
+    EXPECT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
+    EXPECT_EQ(rig.ports.summary, u"全部で 4 頁で、6 箇所でした。");
+    EXPECT_EQ(panel.m_keyWords, u"詩");
     EXPECT_EQ(rig.ports.narrowing, u"");
     EXPECT_FALSE(panel.IsNarrowed());
-    EXPECT_TRUE(panel.m_refine);  // the option stays as the reader set it
+    EXPECT_FALSE(panel.m_refine);
 
     // The way back is not a search of its own in the history.
     const std::vector<SearchHistoryEntryTag>& history = panel.m_history.Entries();
-    ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0].query, u"經");
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].query, u"詩");
     EXPECT_TRUE(history[0].refine);
-    EXPECT_EQ(history[1].query, u"詩");
+    EXPECT_EQ(history[1].query, u"經");
+    EXPECT_TRUE(history[1].refine);
+    EXPECT_EQ(history[2].query, u"詩");
+    EXPECT_FALSE(history[2].refine);
 }
 
 TEST(Refinement, searchInsideTheWholeCollection_keepsTheListedPagesOfEveryCategory)
@@ -173,8 +200,11 @@ TEST(Citation, anyPageIsNamedFromTheCatalogue)
     const std::optional<CitationTag> citation = CitationOf(panel.m_catalogue, 21);
     ASSERT_TRUE(citation);
     EXPECT_EQ(FormatCitation(kDefaultCitationFormat, *citation), u"經部『論語』爲政、2頁");
-    EXPECT_EQ(FormatCitation(u"{title} {volume} p.{label} [{page}] {unknown} {", *citation),
-              u"論語 爲政 p.2 [21] {unknown} {");
+    EXPECT_EQ(FormatCitation(u"{書名} {巻} p.{頁} [{頁番号}] {類別} {不明} {", *citation),
+              u"論語 爲政 p.2 [21] 經部 {不明} {");
+    // Formats saved with the English names read the same.
+    EXPECT_EQ(FormatCitation(u"{title} {volume} p.{label} [{page}] {category} {unknown} {", *citation),
+              u"論語 爲政 p.2 [21] 經部 {unknown} {");
     EXPECT_EQ(CitedText(u"詩\n經", u"（{label}）", *citation), u"詩\n經\n（2）");
     EXPECT_FALSE(CitationOf(panel.m_catalogue, 27));
 }

@@ -187,10 +187,18 @@ TEST(ResultList, paging_rowsAndControlsPerListPage)
         EXPECT_FALSE(view.paging.nextEnabled);
         list.PreviousListPage();
         EXPECT_EQ(list.m_listPage, c.pageCount > 1 ? c.pageCount - 1 : 1);
+        // A result far down the list: its list page is shown and its row returned.
+        const size_t last = c.results - 1;
+        EXPECT_EQ(list.ShowResultAt(last), static_cast<int>(last % 100));
+        EXPECT_EQ(list.m_listPage, c.pageCount);
+        EXPECT_EQ(view.rows.back().itemData, last);
+        EXPECT_EQ(list.ShowResultAt(c.results), -1);
     }
 }
 
-TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
+// Typing into the page box moves nothing: "250" must not stop at list page 2 on its way. The
+// number typed is taken when asked (Enter, or a pause in typing); one out of range is put back.
+TEST(ResultList, pageBox_takesTheNumberWhenAsked_andPutsBackNumbersOutOfRange)
 {
     ContentsNodeTag root;
     ContentsNodeTag* volume = Add(root, u"V", 1, 2000);
@@ -199,8 +207,9 @@ TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
     CResultList list(&view);
     Fill(list, *volume, 1500);  // 15 list pages
     list.OnPageBoxTextChanged(u"1");
-    EXPECT_EQ(list.m_listPage, 1);
     list.OnPageBoxTextChanged(u"12");
+    EXPECT_EQ(list.m_listPage, 1);
+    list.ApplyPageBox();
     EXPECT_EQ(list.m_listPage, 12);
     EXPECT_EQ(view.rows.front().itemData, 1100u);
     EXPECT_EQ(view.paging.boxText, u"12");
@@ -208,10 +217,12 @@ TEST(ResultList, pageBox_takesEachTypedDigit_andPutsBackNumbersOutOfRange)
         SCOPED_TRACE(std::u16string(text).size());
         view.paging.boxText = u"typed";
         list.OnPageBoxTextChanged(text);
+        list.ApplyPageBox();
         EXPECT_EQ(list.m_listPage, 12);
         EXPECT_EQ(view.paging.boxText, u"12");
     }
     list.OnPageBoxTextChanged(u"3x");
+    list.ApplyPageBox();
     EXPECT_EQ(list.m_listPage, 3);
 }
 

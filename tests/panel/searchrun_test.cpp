@@ -1,5 +1,6 @@
 // The search run from the typed keywords to the filled result list, the search target, the
 // Enter key and the display of a selected result with its hit commands.
+#include "panel/paneltext.h"
 #include "tests/panel/panelfixture_model.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,16 @@ std::vector<uint32_t> ListedPages(const CLeftFormModel& panel)
     for (const SearchNodeTag& result : panel.m_resultList.m_results)
         pages.push_back(result.pageNumber);
     return pages;
+}
+
+// Starts the panel and searches query in 經部.
+CLeftFormModel& SearchInJingBu(PanelRig& rig, const std::u16string& query)
+{
+    CLeftFormModel& panel = rig.Start();
+    panel.OnContentsSelect(kJingBu);
+    rig.ports.Type(query);
+    panel.RunSearch();
+    return panel;
 }
 
 TEST(SearchRun, andOr_listScopePagesSortedByLabel)
@@ -52,10 +63,7 @@ TEST(SearchRun, andOr_listScopePagesSortedByLabel)
 TEST(SearchRun, hitsOutsideTheScope_giveAnEmptyListAndHideThePaging)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     ASSERT_EQ(panel.m_resultList.m_listPageCount, 1);
 
     panel.OnContentsSelect(kShiBu);
@@ -71,10 +79,7 @@ TEST(SearchRun, hitsOutsideTheScope_giveAnEmptyListAndHideThePaging)
 TEST(SearchRun, earlyEnds_keepResultsAndKeywords)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     const std::u16string summary = rig.ports.summary;
     const size_t rows = rig.ports.rows.size();
 
@@ -137,6 +142,18 @@ TEST(SearchRun, refusedQuery_saysWhyAndEmptiesTheList)
         EXPECT_EQ(rig.ports.summary, kSummaryCaption);
         EXPECT_EQ(rig.ports.inputs, std::vector<std::optional<std::u16string>>{test.query});
     }
+    // A result page shown goes back to the page as stored: no highlights, no hit position.
+    PanelRig rig;
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
+    panel.OnResultSelected(3);  // page 0: three hits
+    panel.NextHit();
+    rig.ports.Type(u"詩a");
+    panel.RunSearch();
+    EXPECT_EQ(rig.ports.navigations.back().first, panel.m_pageDisplay.PageFilePath());
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
+    EXPECT_EQ(panel.m_pageDisplay.m_hitCount, 0);
+    EXPECT_FALSE(panel.CanNextHit() || panel.CanPreviousHit());
+    EXPECT_EQ(panel.ReaderPositionText(), u"論語\u3000學而\u3000第 5 頁");
     // A wildcard beside a character is a query like any other.
     EXPECT_EQ(QueryRefusal(u"詩 *"), u"");
     EXPECT_EQ(QueryRefusal(u"詩?經"), u"");
@@ -168,6 +185,28 @@ TEST(SearchRun, wholeCollectionScope_listsEveryCategoryInTurn)
     EXPECT_EQ(ListedPages(panel), std::vector<uint32_t>{25});
     EXPECT_FALSE(panel.SetScope(kCatalogueSlots));
     EXPECT_EQ(panel.m_scopeRecord, kShiBu);
+}
+
+// Catalogue order over the whole collection is one order across the categories, whether it was
+// on before the search or switched on afterwards.
+TEST(SearchRun, wholeCollectionInCatalogueOrder_sameOrderBeforeOrAfterTheSearch)
+{
+    const std::vector<uint32_t> readingOrder{0, 20, 22, 23, 25};
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before);
+        PanelRig rig;
+        CLeftFormModel& panel = rig.Start();
+        panel.SetWholeCollectionScope();
+        panel.m_resultList.SetCatalogueOrder(before);
+        rig.ports.Type(u"詩");
+        panel.RunSearch();
+        panel.m_resultList.SetCatalogueOrder(true);
+        EXPECT_EQ(ListedPages(panel), readingOrder);
+        // Narrowed to an entry and back, the order holds.
+        ASSERT_TRUE(panel.NarrowToEntry(kShiBu));
+        panel.ShowWholeScope();
+        EXPECT_EQ(ListedPages(panel), readingOrder);
+    }
 }
 
 TEST(SearchRun, enterFollowsTheFocus)
@@ -217,7 +256,7 @@ TEST(SearchRun, manyResults_pageByHundredsAndEnterFollowsThePageCount)
     // With several list pages Enter applies the page box and does not search.
     rig.ports.Type(u"經");
     panel.m_resultList.OnPageBoxTextChanged(u"3");
-    panel.m_resultList.OnPageBoxTextChanged(u"3");
+    EXPECT_EQ(panel.m_resultList.m_listPage, 1);
     panel.OnEnterKey();
     EXPECT_EQ(panel.m_resultList.m_listPage, 3);
     EXPECT_EQ(rig.ports.rows.size(), 50u);
@@ -255,10 +294,7 @@ TEST(SearchRun, searchTargets_reopenTheIndexKindOfTheirRadio)
 TEST(ResultDisplay, resultFilesAlternate_andHitCommandsWalkTheAnchors)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     ASSERT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
 
     panel.OnResultSelected(3);  // page 0: three hits
@@ -303,10 +339,7 @@ TEST(ResultDisplay, resultFilesAlternate_andHitCommandsWalkTheAnchors)
 TEST(ResultDisplay, noHitsInTheTarget_disablesBothHitCommands)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     panel.OnTargetClicked(TARGET_ANNOTATIONS);  // the pages hold no annotations
     panel.OnResultSelected(3);
     EXPECT_EQ(panel.m_pageDisplay.m_hitCount, 0);
@@ -317,10 +350,7 @@ TEST(ResultDisplay, noHitsInTheTarget_disablesBothHitCommands)
 TEST(ResultDisplay, closedIndexSet_showsNoResultPage)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     std::filesystem::remove(rig.dir.Path() / "Index_desc-idx.h");
     panel.OnTargetClicked(TARGET_ANNOTATIONS);
     const size_t shown = rig.ports.navigations.size();
@@ -368,14 +398,96 @@ TEST(ResultDisplay, readerPositionAndHitEnds_followThePageShown)
     EXPECT_EQ(panel.ReaderPositionText(), u"論語\u3000爲政\u3000第 2 頁");
 }
 
+// The hit commands step hit by hit in reading order: every piece of a '*' hit is one current hit,
+// and a second term found earlier on the page comes first.
+TEST(ResultDisplay, hitCommandsStepHitByHitInReadingOrder)
+{
+    struct Case {
+        const char16_t* query;
+        int hits;
+        std::vector<std::u16string> anchors;  // the first anchor of each hit, F3 after F3
+        int anchorsPerHit;
+    };
+    const Case cases[] = {
+        {u"詩", 3, {u"0000", u"0001", u"0002"}, 1},  // 詩云詩云詩: three hits, one piece each
+        {u"詩*云", 2, {u"0000", u"0002"}, 2},        // 詩…云 twice, two pieces each
+        {u"云\u3000詩", 5, {u"0002", u"0000", u"0003", u"0001", u"0004"}, 1},  // 云 anchored first
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(CCodeConverter::Utf16ToUtf8(test.query)));
+        PanelRig rig;
+        CLeftFormModel& panel = SearchInJingBu(rig, test.query);
+        panel.OnResultSelected(static_cast<int>(rig.ports.rows.size()) - 1);  // page 0, label 5
+        ASSERT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
+        EXPECT_EQ(panel.m_pageDisplay.m_hitCount, test.hits);
+        std::vector<std::u16string> reached{rig.ports.navigations.back().second};
+        EXPECT_EQ(rig.ports.markedAnchors, test.anchorsPerHit);
+        while (panel.CanNextHit()) {
+            panel.NextHit();
+            reached.push_back(rig.ports.navigations.back().second);
+            EXPECT_EQ(rig.ports.markedAnchors, test.anchorsPerHit);
+        }
+        EXPECT_EQ(reached, test.anchors);
+        const std::u16string position = panel.ReaderPositionText();
+        EXPECT_NE(position.find(u"検索結果 " + DecimalText(test.hits) + u" / " + DecimalText(test.hits)),
+                  std::u16string::npos);
+    }
+}
+
+// Past the last hit of a result page F3 offers the next result page and goes there when pressed
+// again, selecting its row; Alt+F3 goes back to the previous page's last hit the same way.
+TEST(ResultDisplay, hitCommandsGoOnToTheNeighbouringResultPages)
+{
+    PanelRig rig;
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
+    ASSERT_EQ(ListedPages(panel), (std::vector<uint32_t>{20, 23, 22, 0}));
+    panel.OnResultSelected(2);  // page 22: one hit
+    EXPECT_TRUE(panel.CanGoOnToResult(true));
+    EXPECT_TRUE(panel.CanGoOnToResult(false));
+
+    const size_t shown = rig.ports.navigations.size();
+    const std::u16string offer = panel.StepThroughHits(true);
+    EXPECT_EQ(offer,
+              std::u16string(kLastHitOnPageText) +
+                  u"もう一度押すと、次の検索結果の頁（論語\u3000學而\u3000第 5 頁）の最初の検索結果へ進みます。");
+    EXPECT_EQ(rig.ports.navigations.size(), shown);
+    EXPECT_EQ(panel.StepThroughHits(true), u"");
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 0u);
+    EXPECT_EQ(rig.ports.selectedRow, 3);
+    EXPECT_EQ(rig.ports.navigations.back().second, u"0000");
+    EXPECT_EQ(panel.ReaderPositionText(), u"論語\u3000學而\u3000第 5 頁\u3000検索結果 1 / 3");
+
+    // The last result: nothing further, and F3 says so.
+    panel.NextHit();
+    panel.NextHit();
+    EXPECT_FALSE(panel.CanGoOnToResult(true));
+    EXPECT_EQ(panel.StepThroughHits(true), kLastHitText);
+
+    // Back: the offer, then the previous page at its last hit. Another step in between withdraws
+    // the offer.
+    panel.PreviousHit();
+    panel.PreviousHit();
+    EXPECT_NE(panel.StepThroughHits(false), u"");
+    panel.NextHit();
+    panel.PreviousHit();
+    EXPECT_NE(panel.StepThroughHits(false), u"");
+    EXPECT_EQ(panel.StepThroughHits(false), u"");
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 22u);
+    EXPECT_EQ(rig.ports.selectedRow, 2);
+
+    // A search in between starts afresh: the offer is made again.
+    panel.OnResultSelected(0);
+    EXPECT_NE(panel.StepThroughHits(true), u"");
+    panel.RunSearch();
+    EXPECT_NE(panel.StepThroughHits(true), u"");
+    EXPECT_EQ(panel.m_pageDisplay.m_shownPage, 20u);
+}
+
 // A page file that cannot be written is reported, and the view keeps what it shows.
 TEST(ResultDisplay, unwritablePageFile_isReported)
 {
     PanelRig rig;
-    CLeftFormModel& panel = rig.Start();
-    panel.OnContentsSelect(kJingBu);
-    rig.ports.Type(u"詩");
-    panel.RunSearch();
+    CLeftFormModel& panel = SearchInJingBu(rig, u"詩");
     std::filesystem::remove_all(PanelRig::Native(panel.m_pageDisplay.FolderPath()));
     const size_t shown = rig.ports.navigations.size();
     panel.OnResultSelected(0);

@@ -52,8 +52,10 @@ TEST(TableExport, tablesNameEveryRowsPage)
     EXPECT_EQ(FormatTable(KwicTable({line}, {result}), TableFormat::Csv),
               "類別,書名,巻,頁,頁番号,前,語,後\r\n經部,論語,爲政,2,21,子{曰\\{x}\\},君子,{學}\r\n");
 
-    const std::vector<StatNodeTag> stats = {
-        {1, 1, 0, u"經部", 4, 6}, {2, 2, 1, u"論語", 3, 5}, {3, 3, 2, u"學而", 1, 3}, {5, 2, 1, u"孟子", 1, 1}};
+    const std::vector<StatNodeTag> stats = {{1, 1, 0, u"經部", 4, 6, u"", u""},
+                                            {2, 2, 1, u"論語", 3, 5, u"", u""},
+                                            {3, 3, 2, u"學而", 1, 3, u"", u""},
+                                            {5, 2, 1, u"孟子", 1, 1, u"", u""}};
     EXPECT_EQ(FormatTable(StatisticsTable(stats), TableFormat::Tsv),
               "類別\t書名\t巻\t階層\t頁数\t箇所\n經部\t\t\t1\t4\t6\n經部\t論語\t\t2\t3\t5\n"
               "經部\t論語\t學而\t3\t1\t3\n經部\t孟子\t\t2\t1\t1\n");

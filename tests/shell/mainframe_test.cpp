@@ -1,6 +1,6 @@
 // The main window on a small collection: start-up state, a whole search, volumes and pages,
 // the panel's column, shutdown and the messages.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
@@ -20,6 +20,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -127,13 +128,15 @@ private slots:
         QCOMPARE(
             menus,
             QStringList({
-                QStringLiteral("ファイル(&F): 印刷設定(&S)=32776 印刷(&P)=32777 終了(&X)=57665"),
+                QStringLiteral("ファイル(&F): 印刷設定(&S)=32776 印刷(&P)=32777 プリンターを選んで印刷(&R)...=57607 - "
+                               "終了(&X)=57665"),
                 // The reader's commands follow the specified ones, after a separator.
                 QStringLiteral("編集(&E): コピー(&C)=57634 すべて選択(&Q)=32778 - 頁内検索(&F)...=33001"),
                 QStringLiteral("表示(&V): ツールバー(&T)=59392 状態バー(&S)=59393 全表示(&p)=32774 - "
-                               "拡大(&I)=33010 縮小(&O)=33011 元の大きさ(&R)=33012 - 戻る(&B)=33020 進む(&W)=33021 - "
+                               "拡大(&I)=33010 縮小(&O)=33011 元の大きさ(&R)=33012 本文のフォント(&N)...=33013 - "
+                               "戻る(&B)=33020 進む(&W)=33021 - "
                                "前回の続きから開く(&C)=33040"),
-                QStringLiteral("一覧: 上の頁へ(&P)=32780 次の頁へ(&N)=32781 - 上の巻へ=32791 次の巻へ=32790 - "
+                QStringLiteral("一覧(&L): 上の頁へ(&P)=32780 次の頁へ(&N)=32781 - 上の巻へ=32791 次の巻へ=32790 - "
                                "上の検索結果=32805 次の検索結果=32806"),
                 QStringLiteral("しおり(&B): しおりを付ける(&D)=33030 しおりの一覧(&L)...=33031"),
                 QStringLiteral("ヘルプ(&H): バージョン(&A)...=57664 ヘルプ=32798"),
@@ -175,36 +178,54 @@ private slots:
         QCOMPARE(results->topLevelItemCount(), 5);
         QCOMPARE(results->topLevelItem(0)->text(3), QStringLiteral("101"));
         QVERIFY(!next->isEnabled() && previous->isEnabled());
-        // A number outside the list pages is put back, selected; a good one takes effect at once.
+        // The number typed is taken on Enter: one outside the list pages is put back, selected.
+        pageBox->setFocus();
         pageBox->selectAll();
         QTest::keyClicks(pageBox, QStringLiteral("3"));
+        QCOMPARE(pageBox->text(), QStringLiteral("3"));
+        QTest::keyClick(pageBox, Qt::Key_Return);
         QCOMPARE(pageBox->text(), QStringLiteral("2"));
         QCOMPARE(pageBox->selectedText(), QStringLiteral("2"));
+        // A pause in typing takes the number as well.
         QTest::keyClicks(pageBox, QStringLiteral("1"));
-        QCOMPARE(results->topLevelItemCount(), 100);
+        QCOMPARE(results->topLevelItemCount(), 5);
+        QTRY_COMPARE(results->topLevelItemCount(), 100);
 
         results->setCurrentItem(results->topLevelItem(0));
         const QString file = LocationFile(*view);
         QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0000"));
         QVERIFY(QStringList({"windows1.html", "windows2.html"}).contains(QFileInfo(file).fileName()));
         QVERIFY(!Enabled(*frame, ID_PREVIOUS_HIT));
-        for (int anchor = 1; anchor <= 5; ++anchor) {
+        // The hits in reading order: 詩 云 詩 云 詩 云, whose anchors the renderer wrote term by
+        // term (詩 0000 to 0002, then 云 0003 to 0005).
+        for (const char* anchor : {"0003", "0001", "0004", "0002", "0005"}) {
             QVERIFY(Enabled(*frame, ID_NEXT_HIT));
             QTest::keyClick(frame.get(), Qt::Key_F3);
-            QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#000%1").arg(anchor));
+            QCOMPARE(view->GetLocationURL(), file + QLatin1Char('#') + QLatin1String(anchor));
         }
-        QVERIFY(!Enabled(*frame, ID_NEXT_HIT));
-        QTest::keyClick(frame.get(), Qt::Key_F3);
-        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0005"));
         QVERIFY(Enabled(*frame, ID_PREVIOUS_HIT));
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);
-        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0004"));
+        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0002"));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
         for (int id : {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, ID_FILE_PRINT, ID_FILE_PRINT_SETUP})
             QVERIFY2(Enabled(*frame, id), qPrintable(IdName(id)));
 
-        // The next result goes to the other result file, again at its first hit.
-        results->setCurrentItem(results->topLevelItem(1));
+        // Past the last hit F3 offers the next result page, and a second F3 goes there.
+        QVERIFY(Enabled(*frame, ID_NEXT_HIT));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
+        QCOMPARE(view->GetLocationURL(), file + QStringLiteral("#0005"));
+        QVERIFY(
+            frame->statusBar()->currentMessage().contains(QStringLiteral("次の検索結果の頁（詩經　國風　第 2 頁）")));
+        QTest::keyClick(frame.get(), Qt::Key_F3);
+        QCOMPARE(frame->statusBar()->currentMessage(), QString());
         QVERIFY(LocationFile(*view) != file);
+        QVERIFY(view->GetLocationURL().endsWith(QStringLiteral("#0000")));
+        QCOMPARE(results->currentItem(), results->topLevelItem(1));
+
+        // A result chosen in the list goes to the other result file, again at its first hit.
+        const QString second = LocationFile(*view);
+        results->setCurrentItem(results->topLevelItem(2));
+        QVERIFY(LocationFile(*view) != second);
         QVERIFY(view->GetLocationURL().endsWith(QStringLiteral("#0000")));
     }
 

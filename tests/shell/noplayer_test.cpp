@@ -1,5 +1,5 @@
 // Start-up on a system that cannot play animations: the main window comes without a splash.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/shockwaveflash.h"
 #include "shell/splash.h"
 #include "shell/varo.h"

@@ -1,8 +1,8 @@
 // The places the reader has been: back and forward by keys, menus and the mouse's side buttons,
 // and the neighbours of a result page reached with the page commands.
-#include "panel/contentstree.h"
-#include "panel/leftform.h"
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/contentstree.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/sortlistctrl.h"
 #include "shell/bookmarksdialog.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
@@ -155,6 +155,8 @@ private slots:
             {"一覧", ID_PREVIOUS_VOLUME, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
             {"ヘルプ", ID_HELP, QKeySequence(Qt::Key_F1)},
             {"ファイル", ID_APP_EXIT, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"ファイル", ID_FILE_PRINT_DIALOG, QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"編集", ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},
         };
         for (const auto& command : commands) {
             QMenu* menu = menuOf(QString::fromUtf8(command.menu));
@@ -255,7 +257,10 @@ private slots:
             QCOMPARE(table->item(0, 2)->text(), QStringLiteral("小雅"));
             QCOMPARE(table->item(0, 3)->text(), QStringLiteral("6"));
             QVERIFY(table->item(1, 3)->text().endsWith(CBookmarksDialog::kNotFoundText));
-            table->item(0, 4)->setText(QStringLiteral("鹿鳴の次"));
+            // What the page opens with tells the pages of a volume apart.
+            QCOMPARE(table->item(0, 4)->text(), varo::test::kXiaoyaPages[1]);
+            QCOMPARE(table->item(1, 4)->text(), QString());
+            table->item(0, 5)->setText(QStringLiteral("鹿鳴の次"));
             table->selectRow(0);
             QTest::keyClick(table, Qt::Key_Return);
         });

@@ -1,7 +1,7 @@
 // The desktop program as a reader meets it: refused queries, readable result pages, the named
 // and whole-collection scope, Enter by focus, messages instead of silence, Qt's dialogs in
 // Japanese, the layout kept across starts, whole names in the lists, and the status bar.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
@@ -9,6 +9,7 @@
 #include "shell/varo.h"
 #include "shell/varoview.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/volumes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
@@ -125,6 +127,44 @@ private slots:
         QVERIFY(view.document()->documentLayout()->frameBoundingRect(table).width() <= view.viewport()->width());
     }
 
+    // The same page opened as a result and as a stored page reads the same: the text to the left
+    // with the view's width, the volume's name centred in a cell as narrow as the name.
+    void samePage_hasOneLayoutWhateverTheRoute()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        CVaroView* view = frame->GetRightPane();
+        struct LayoutTag {
+            QList<QTextLength> columns;
+            QList<Qt::Alignment> alignments;
+        };
+        const auto layout = [view] {
+            auto* table = qobject_cast<QTextTable*>(view->document()->rootFrame()->childFrames().value(0));
+            LayoutTag seen;
+            if (table == nullptr)
+                return seen;
+            seen.columns = table->format().columnWidthConstraints();
+            for (int column = 0; column < table->columns(); ++column)
+                seen.alignments << (table->cellAt(0, column).firstCursorPosition().blockFormat().alignment() &
+                                    Qt::AlignHorizontal_Mask);
+            return seen;
+        };
+        Search(*frame, QStringLiteral("詩"));
+        frame->LeftForm()->ResultList()->setCurrentItem(frame->LeftForm()->ResultList()->topLevelItem(0));
+        Idle();
+        const LayoutTag result = layout();
+        frame->LeftForm()->SelectContentsSlot(3);  // 國風, its first page: the same page, stored
+        Idle();
+        const LayoutTag stored = layout();
+        QCOMPARE(result.columns.size(), 2);
+        QCOMPARE(result.alignments, stored.alignments);
+        QCOMPARE(result.columns, stored.columns);
+        const int text = result.columns[0].type() == QTextLength::VariableLength ? 0 : 1;
+        QCOMPARE(result.columns[1 - text].type(), QTextLength::FixedLength);
+        QVERIFY(result.columns[1 - text].rawValue() < view->viewport()->width() / 4.0 + 1);
+        QCOMPARE(result.alignments[text], Qt::AlignLeft);
+        QCOMPARE(result.alignments[1 - text], Qt::AlignHCenter);
+    }
+
     void scope_isNamedAndCanBeTheWholeCollection()
     {
         auto frame = OpenFrame(m_dir.Path());
@@ -202,6 +242,57 @@ private slots:
         QVERIFY(InstallQtTranslations(*QCoreApplication::instance(), QLocale::c()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("コピー(&C)"));
+        // Qt's translation keeps OK as it is; the program's dialogs say 決定, its messages 閉じる.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("決定"));
+        varo::shell::SetMessageBoxInterceptor({});
+        QString button;
+        varo::test::OnNextModal([&button](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                button = message->button(QMessageBox::Ok)->text();
+        });
+        varo::shell::ShowMessageBox(nullptr, QStringLiteral("テスト"));
+        QCOMPARE(button, QStringLiteral("閉じる"));
+    }
+
+    // A first start gives the panel the width at which the result list shows the collection's
+    // names whole; before any search the list's headings are whole too.
+    void firstStart_panelFitsTheNamesOfTheCollection()
+    {
+        TempDir dir;
+        const std::vector<varo::test::VolumeSpec> volumes = {
+            {u"詩", u"納蘭性德詩集", u"小雅・鹿鳴之什", 1, {U"明月", U"明月"}},
+            {u"詩", u"御定全唐詩", u"卷一百一十一", 1, {U"明月"}},
+        };
+        QCOMPARE(QString::fromStdString(varo::test::WriteVolumes(dir.Path(), volumes)), QString());
+        OpenSettings()->clear();
+        auto frame = OpenFrame(dir.Path());
+        CSortListCtrl* list = frame->LeftForm()->ResultList();
+        PanelControl<QTabWidget>(*frame, IDC_TABS)->setCurrentIndex(kSearchTab);
+        Idle();
+        int headings = 0;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            QVERIFY(list->columnWidth(column) >=
+                    list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(column)));
+            headings += list->columnWidth(column);
+        }
+        QVERIFY(headings <= list->viewport()->width());
+
+        const int fitting = frame->LeftForm()->FittingWidth();
+        QVERIFY2(fitting > 260, qPrintable(QString::number(fitting)));
+        // A first start takes that width, within two fifths of the screen.
+        frame->RestoreState();
+        QVERIFY(frame->Splitter()->sizes().first() > 260);
+        frame->Splitter()->SetFirstPaneWidth(fitting);
+        Search(*frame, QStringLiteral("明月"));
+        Idle();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const QString text = list->topLevelItem(row)->text(column);
+                QVERIFY2(list->columnWidth(column) >= metrics.horizontalAdvance(text) + 8, qPrintable(text));
+            }
+        }
     }
 
     void layoutScopeAndTarget_comeBackAtTheNextStart()
@@ -277,8 +368,8 @@ private slots:
         QCOMPARE(frame->ToolBar()->contextMenuPolicy(), Qt::PreventContextMenu);
 
         // F3 at the last hit and Alt+F3 at the first say so; the status bar names the page.
-        Search(*frame, QStringLiteral("云"));
-        results->setCurrentItem(results->topLevelItem(1));
+        Search(*frame, QStringLiteral("皇華"));  // one page, one hit
+        results->setCurrentItem(results->topLevelItem(0));
         Idle();
         QVERIFY(!frame->Action(ID_PREVIOUS_HIT)->isEnabled());
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);

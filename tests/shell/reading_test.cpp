@@ -1,7 +1,7 @@
 // Reading for a long time: zoom that reflows and is kept, find in the page with its bar, and
 // the hit the hit commands move to marked in a colour of its own.
-#include "panel/leftform.h"
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/sortlistctrl.h"
 #include "shell/commandids.h"
 #include "shell/findbar.h"
 #include "shell/settings.h"
@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +239,66 @@ private slots:
         QTest::keyClick(frame.get(), Qt::Key_F3, Qt::AltModifier);
         Idle();
         QCOMPARE(view->CurrentHit(), first);
+    }
+
+    // The reader's font and size for the pages come back at the next start; the zoom goes on
+    // scaling the size chosen.
+    void readingFont_isChosenInTheViewMenuAndKept()
+    {
+        {
+            auto frame = OpenFrame(m_dir.Path());
+            CVaroView* view = frame->GetRightPane();
+            QCOMPARE(view->ReadingFont().family(), QStringLiteral("Noto Serif CJK TC"));
+            varo::test::OnNextModal([](QWidget* dialog) {
+                auto* fonts = qobject_cast<QFontDialog*>(dialog);
+                QVERIFY(fonts != nullptr);
+                fonts->setCurrentFont(QFont(QStringLiteral("Noto Sans CJK JP"), 18));
+                fonts->accept();
+            });
+            frame->RunCommand(ID_VIEW_FONT);
+            QCOMPARE(view->ReadingFont().family(), QStringLiteral("Noto Sans CJK JP"));
+            QCOMPARE(view->document()->defaultFont().pointSizeF(), 18.0);
+            view->ZoomIn();  // 110 %
+            QCOMPARE(view->document()->defaultFont().pointSizeF(), 18 * 1.1);
+            // The fonts that cover what the chosen one lacks stay behind it.
+            QVERIFY(view->document()->defaultFont().families().contains(QStringLiteral("HanaMinB")));
+        }
+        auto frame = OpenFrame(m_dir.Path());
+        frame->RestoreState();
+        QCOMPARE(frame->GetRightPane()->ReadingFont().family(), QStringLiteral("Noto Sans CJK JP"));
+        QCOMPARE(frame->GetRightPane()->ReadingFont().pointSizeF(), 18.0);
+    }
+
+    // A hit is every piece of it: 詩*云 on 詩之云 marks 詩 and 云 as the one current hit, and
+    // hits that touch (悠 in 悠悠) are marked one at a time.
+    void currentHit_isEveryPieceOfOneHit()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        CVaroView* view = frame->GetRightPane();
+        SearchAndOpen(*frame, QStringLiteral("詩*云"));
+        QVERIFY(StatusLabel(*frame, "ReaderPosition").contains(QStringLiteral("検索結果 1 / 3")));
+        QCOMPARE(view->CurrentHitPieces().size(), size_t{2});
+        QCOMPARE(TextAt(*view, view->CurrentHitPieces()[0].first, view->CurrentHitPieces()[0].second),
+                 QStringLiteral("詩"));
+        QCOMPARE(TextAt(*view, view->CurrentHitPieces()[1].first, view->CurrentHitPieces()[1].second),
+                 QStringLiteral("云"));
+        int own = 0;
+        for (const auto& mark : view->extraSelections())
+            own += mark.format.background().color() == CVaroView::kCurrentHitColour ? 1 : 0;
+        QCOMPARE(own, 2);
+
+        TempDir pages;
+        const std::filesystem::path path = pages.Path() / "touching.html";
+        const std::string hit = "<b style='color:red;background:#D9D9D9;'>悠</b>";
+        std::ofstream(path) << "<html><body><p>知我者<a name=\"0000\"></a>" << hit << "<a name=\"0001\"></a>" << hit
+                            << "蒼天</p></body></html>";
+        for (int anchor = 0; anchor < 2; ++anchor) {
+            view->NavigateToHit(path.u16string(), anchor == 0 ? u"0000" : u"0001", 1);
+            QCOMPARE(view->CurrentHitPieces().size(), size_t{1});
+            QCOMPARE(view->CurrentHit().second, 1);
+            QCOMPARE(TextAt(*view, view->CurrentHit().first, 1), QStringLiteral("悠"));
+            QCOMPARE(TextAt(*view, view->CurrentHit().first - 1 - anchor, 1), QStringLiteral("者"));
+        }
     }
 
     // The page and volume commands have keys of their own; Page Down alone still scrolls.

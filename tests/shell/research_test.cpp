@@ -1,8 +1,9 @@
 // Research with the results in the main window: the concordance and statistics tabs, searching
 // inside the results and the way back, the history, the result list's sorting and export, and
 // 引用をコピー.
-#include "panel/leftform.h"
-#include "panel/tabletransfer.h"
+#include "panel/widgets/leftform.h"
+#include "panel/widgets/tabletransfer.h"
+#include "shell/citationformatdialog.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
 #include "shell/st_splitterwnd.h"
@@ -161,6 +162,30 @@ private slots:
         QVERIFY(kwic->Status()->text().contains(QStringLiteral("中止しました")));
     }
 
+    // 用例 and 分布 may widen the panel while they show; leaving them, and the next start, give
+    // the reading width back, also when the program ends on one of them with the panel hidden.
+    void researchTabs_widenThePanelOnlyWhileTheyShow()
+    {
+        for (const bool hidden : {false, true}) {
+            int reading = 0;
+            {
+                auto frame = OpenFrame(m_dir.Path());
+                frame->RestoreState();
+                reading = frame->Splitter()->sizes().first();
+                frame->LeftForm()->Tabs()->setCurrentIndex(kKwicTab);
+                QVERIFY(frame->Splitter()->sizes().first() > reading);
+                frame->LeftForm()->Tabs()->setCurrentIndex(kContentsTab);
+                QCOMPARE(frame->Splitter()->sizes().first(), reading);
+                frame->LeftForm()->Tabs()->setCurrentIndex(kStatisticsTab);
+                if (hidden)
+                    frame->RunCommand(ID_VIEW_SHOW_ALL);
+            }
+            auto frame = OpenFrame(m_dir.Path());
+            frame->RestoreState();
+            QCOMPARE(frame->Splitter()->sizes().first(), reading);
+        }
+    }
+
     void statistics_barNarrowsTheListAndTheWayBackRestoresIt()
     {
         auto frame = OpenFrame(m_dir.Path());
@@ -173,6 +198,12 @@ private slots:
         QCOMPARE(chart->Bars()[1].name, QStringLiteral("楚辭"));
         QCOMPARE(chart->Bars()[1].hits, uint64_t{2});
         QCOMPARE(panel->StatisticsView()->Table()->model()->rowCount(), 2);
+        // By volume, each volume is named with its title, and its tooltip names it whole.
+        QComboBox* level = panel->StatisticsView()->LevelBox();
+        level->setCurrentIndex(level->findData(3));
+        QCOMPARE(chart->Bars()[0].name, QStringLiteral("詩經　國風"));
+        QCOMPARE(chart->Bars()[0].path, QStringLiteral("詩部\\詩經\\國風"));
+        level->setCurrentIndex(level->findData(2));
 
         const int rowHeight = chart->fontMetrics().height() + 6;
         QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, 2 + rowHeight + rowHeight / 2));
@@ -194,10 +225,17 @@ private slots:
             Search(*frame, QStringLiteral("詩 離"), true);
             frame->LeftForm()->RefineBox()->setChecked(true);
             Search(*frame, QStringLiteral("騷"));
-            QCOMPARE(Summary(*frame), QStringLiteral("全部で 2 頁で、2 箇所でした。"));
+            // 離 and 騷 once each on both pages of 離騷: the list answers 詩 離 and 騷 together.
+            QCOMPARE(Summary(*frame), QStringLiteral("全部で 2 頁で、4 箇所でした。"));
             QCOMPARE(frame->LeftForm()->NarrowingLabel()->text(), QStringLiteral("結果内検索"));
             Search(*frame, QStringLiteral("詩"));  // nothing of 離騷 holds 詩
             QCOMPARE(Summary(*frame), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
+            // The way back lists the search the narrowing started from, and searches no longer
+            // inside the results.
+            frame->LeftForm()->WholeScopeButton()->click();
+            QCOMPARE(Summary(*frame), QStringLiteral("全部で 107 頁で、109 箇所でした。"));
+            QVERIFY(!frame->LeftForm()->RefineBox()->isChecked());
+            QCOMPARE(frame->LeftForm()->QueryInput()->Field()->text(), QStringLiteral("詩 離"));
         }
         auto frame = OpenFrame(m_dir.Path());
         const std::vector<varo::SearchHistoryEntryTag>& history = frame->LeftForm()->Model().m_history.Entries();
@@ -269,6 +307,20 @@ private slots:
         CVaroView::SetCitationFormat(QStringLiteral("（{title}・{volume}・{label}）"));
         QVERIFY(view->CopyCitation());
         QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("\n（詩經・國風・2）")));
+
+        // The format dialog puts the placeholders in by name and shows the line for the page.
+        varo::test::OnNextModal([](QWidget* dialog) {
+            auto* format = qobject_cast<CCitationFormatDialog*>(dialog);
+            QVERIFY(format != nullptr);
+            format->Field()->clear();
+            format->findChild<QPushButton*>(QStringLiteral("{書名}"))->click();
+            format->Field()->insert(QStringLiteral(" p."));
+            format->findChild<QPushButton*>(QStringLiteral("{頁}"))->click();
+            QCOMPARE(format->Preview()->text(), QStringLiteral("例：詩經 p.2"));
+            format->accept();
+        });
+        view->EditCitationFormat();
+        QCOMPARE(CVaroView::CitationFormat(), QStringLiteral("{書名} p.{頁}"));
     }
 
 private:

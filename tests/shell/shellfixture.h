@@ -7,7 +7,7 @@
 // Every page of 國風 holds 詩 and 云 once each, apart from its first page, which holds each
 // three times: 詩 云 finds 105 pages with 214 hits, and the first page has six anchors.
 
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/mainfrm.h"
 #include "tests/support/fixture.h"

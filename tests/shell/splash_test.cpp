@@ -1,6 +1,6 @@
 // The splash screen over the main window. The program's own application object runs these
 // tests, since its event filter is what closes the splash.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/shockwaveflash.h"
 #include "shell/splash.h"
 #include "shell/varo.h"

@@ -1,6 +1,6 @@
 // The pictures on the screen: the toolbar's buttons over its background, the page slider and
 // the page indicator, and the bitmap buttons of the result list.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/messagebox.h"
 #include "shell/scrolltoolbar.h"
@@ -188,11 +188,10 @@ private slots:
         CXEdit* indicator = frame->ToolBar()->PageText();
         CVaroView* view = frame->GetRightPane();
         const varo::CLeftFormModel& panel = frame->LeftForm()->Model();
-        const QString header = QString::number(panel.m_index.GetHeaderWord());
         frame->LeftForm()->SelectContentsSlot(4);  // 小雅, labels 5 .. 7
         QCOMPARE(std::make_pair(slider->minimum(), slider->maximum()), std::make_pair(5, 7));
         QCOMPARE(slider->value(), 5);
-        QCOMPARE(indicator->text(), header + QStringLiteral("/5"));
+        QCOMPARE(indicator->text(), QStringLiteral("頁 5 / 7"));
         QVERIFY(indicator->isReadOnly() && !indicator->hasFrame());
 
         // Dragging moves the thumb only; letting it go shows the page.
@@ -204,7 +203,7 @@ private slots:
         SendMouse(slider, QEvent::MouseButtonRelease, QPoint(SliderX(*slider, 6), grip.y()), Qt::NoButton);
         QVERIFY(view->toPlainText().contains(varo::test::kXiaoyaPages[1]));
         QCOMPARE(panel.m_curPage, 6);
-        QCOMPARE(indicator->text(), header + QStringLiteral("/6"));
+        QCOMPARE(indicator->text(), QStringLiteral("頁 6 / 7"));
 
         // A key moves the thumb at once and the page when it comes up; repeats do not count.
         slider->setFocus();
@@ -212,13 +211,13 @@ private slots:
         QCOMPARE(slider->value(), 7);
         QTest::sendKeyEvent(QTest::Release, slider, Qt::Key_Right, QString(), Qt::NoModifier);
         QVERIFY(view->toPlainText().contains(varo::test::kXiaoyaPages[2]));
-        QCOMPARE(indicator->text(), header + QStringLiteral("/7"));
+        QCOMPARE(indicator->text(), QStringLiteral("頁 7 / 7"));
         QVERIFY(frame->IsCommandEnabled(ID_PREVIOUS_PAGE) && !frame->IsCommandEnabled(ID_NEXT_PAGE));
 
         // The page commands move the thumb and the indicator too.
         frame->RunCommand(ID_PREVIOUS_PAGE);
         QCOMPARE(slider->value(), 6);
-        QCOMPARE(indicator->text(), header + QStringLiteral("/6"));
+        QCOMPARE(indicator->text(), QStringLiteral("頁 6 / 7"));
     }
 
     // Going back past the first volume leaves no current volume but the slider its range: a

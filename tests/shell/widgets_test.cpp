@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextFrame>
@@ -75,8 +76,31 @@ private slots:
         view.Navigate(CVaroView::kBlank);
         QVERIFY(RightClickMenu(view).isEmpty());
         view.Navigate(WritePage(dir, QStringLiteral("page.html"), LongPage()));
-        QCOMPARE(RightClickMenu(view), QStringList({"32771=コピー(&C)", "32772=すべて選択。", "=",
+        QCOMPARE(RightClickMenu(view), QStringList({"32771=コピー(&C)", "32772=すべて選択(&A)", "=",
                                                     "copyCitation=引用をコピー", "citationFormat=引用の書式…"}));
+    }
+
+    // A long page prints on several sheets, each headed with where the page comes from (here
+    // its title: no catalogue names it) and numbered at its foot.
+    void textView_printsEverySheetHeadedAndNumbered()
+    {
+        TempDir dir;
+        CVaroView view;
+        view.Navigate(WritePage(dir, QStringLiteral("page.html"), LongPage()));
+        QCOMPARE(view.PrintHeader(), QStringLiteral("T"));
+        view.SetCitationSource([] { return varo::CitationTag{u"詩", u"唐詩三百首", u"五言絕句", 2, 478}; });
+        QCOMPARE(view.PrintHeader(), QStringLiteral("詩『唐詩三百首』五言絕句、2頁"));
+
+        const QString pdf = QString::fromStdString((dir.Path() / "page.pdf").string());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const int sheets = view.PrintTo(printer);
+        QVERIFY2(sheets >= 3, qPrintable(QString::number(sheets)));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), sheets);
     }
 
     void textView_selectAllThenCopyPutsThePageOnTheClipboard()
@@ -178,6 +202,10 @@ private slots:
         const auto values = control.ReadInputValues();
         QCOMPARE(values.size(), size_t(1));
         QCOMPARE(*values[0], QStringLiteral("論語　学而"));
+        // What is typed reads as typed, not in a placeholder's grey.
+        control.ensurePolished();
+        control.Field()->ensurePolished();
+        QCOMPARE(control.Field()->palette().color(QPalette::Text), QColor(Qt::black));
         QVERIFY(!CHtmlCtrl().LoadFromResource(QStringLiteral("missing.htm")));
     }
 

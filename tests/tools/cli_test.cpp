@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <map>
 
@@ -545,6 +547,24 @@ TEST_F(CliTest, commands_leaveDataAndTemporaryFoldersAsTheyWere)
         EXPECT_TRUE(fs::is_empty(temporary.Path())) << args[0];
     }
     EXPECT_EQ(snapshot(m_data.Path()), before);
+}
+
+// A reader that goes away (varo-cli … | head -1) ends the program as any other end does: its
+// private folder goes, and it ends by the closed pipe's signal without a word, as programs do.
+TEST_F(CliTest, closedOutput_leavesNothingBehind)
+{
+    TempDir temporary;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", "--batch"}, std::vector<std::string>{"kwic", "詩"}}) {
+        CliEnvironment environment;
+        environment.temporary = temporary.Path();
+        environment.closedOutput = true;
+        environment.input = "詩\n經\n詩 經\n";
+        const CliRun run = Run(args, environment);
+        EXPECT_EQ(run.signal, SIGPIPE) << args[0];
+        EXPECT_EQ(run.err, "") << args[0];
+        EXPECT_TRUE(fs::is_empty(temporary.Path())) << args[0];
+    }
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ CliRun RunCli(const std::vector<std::string>& args, const CliEnvironment& enviro
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    // A pipe whose reading end is closed before the program starts: nobody will ever read it.
+    int closedPipe[2] = {-1, -1};
+    if (environment.closedOutput) {
+        EXPECT_EQ(::pipe(closedPipe), 0);
+        ::close(closedPipe[0]);
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (!environment.workingFolder.empty() && ::chdir(environment.workingFolder.c_str()) != 0)
@@ -65,15 +71,27 @@ CliRun RunCli(const std::vector<std::string>& args, const CliEnvironment& enviro
         if (!environment.temporary.empty())
             ::setenv("TMPDIR", environment.temporary.c_str(), 1);
         Redirect(in, STDIN_FILENO, O_RDONLY);
-        Redirect(out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+        if (environment.closedOutput) {
+            if (::dup2(closedPipe[1], STDOUT_FILENO) < 0)
+                ::_exit(126);
+            ::close(closedPipe[1]);
+        } else {
+            Redirect(out, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+        }
         Redirect(err, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    if (environment.closedOutput)
+        ::close(closedPipe[1]);
     CliRun run;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
+    if (child > 0 && ::waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            run.signal = WTERMSIG(status);
+    }
     run.out = ReadFileBytes(out);
     run.err = ReadFileBytes(err);
     return run;

@@ -11,7 +11,8 @@
 namespace varo::test {
 
 struct CliRun {
-    int exitCode = -1;
+    int exitCode = -1;  // -1 when it ended by a signal
+    int signal = 0;     // the signal it ended by, if any
     std::string out;
     std::string err;
 };
@@ -20,6 +21,7 @@ struct CliEnvironment {
     std::string input;                    // standard input
     std::filesystem::path workingFolder;  // empty: the test's own
     std::filesystem::path temporary;      // TMPDIR; empty: inherited
+    bool closedOutput = false;            // standard output a pipe nobody reads (`| head -0`)
 };
 
 CliRun RunCli(const std::vector<std::string>& args, const CliEnvironment& environment = {});

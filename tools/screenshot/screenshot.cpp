@@ -3,9 +3,10 @@
 // The scope is picked in the contents tree by record slot, as a user would, before the search.
 // Under an X server (Xvfb) the picture is taken from the screen, so it shows what the server
 // drew; without a screen it is rendered from the widgets.
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 #include "shell/mainfrm.h"
 #include "shell/settings.h"
+#include "shell/st_splitterwnd.h"
 #include "shell/varo.h"
 #include "shell/varoview.h"
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
     frame.setGeometry(QRect(QPoint(0, 0), options.size));
     frame.show();
     Settle();
+    // The panel as a first start sizes it for the collection's names.
+    frame.Splitter()->SetFirstPaneWidth(frame.FirstStartPanelWidth());
 
     CLeftForm* panel = frame.LeftForm();
     if (options.scope > 0)

@@ -70,10 +70,10 @@ std::string RefreshPairFiles(const fs::path& given, IBuildProgress* progress, Bu
             Report(progress, phase, start);
             writer::PairFileOptions options;
             options.gap = gap;
-            if (std::string failure = writer::WritePairFile(
-                    data / writer::IndexHeaderName(kTextSetName, kind),
-                    data / writer::PostingFileName(kTextSetName, kind), staging->Path() / name, options,
-                    [&](double done) { Report(progress, phase, start + share * done); });
+            if (std::string failure =
+                    writer::WritePairFile(data / writer::IndexHeaderName(kTextSetName, kind),
+                                          data / writer::PostingFileName(kTextSetName, kind), staging->Path() / name,
+                                          options, [&](double done) { Report(progress, phase, start + share * done); });
                 !failure.empty())
                 return name + ": " + failure;
         }

@@ -65,7 +65,7 @@ void AnswerLines(const Streams& streams, const std::function<std::string(std::st
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         WriteLine(streams.out, answer(line));
-        std::fflush(streams.out);
+        Flush(streams.out);
         progress.Answered(++count);
     }
 }

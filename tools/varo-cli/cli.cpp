@@ -127,14 +127,17 @@ int RunCli(std::span<const std::string> args, const Streams& streams)
         if (command == nullptr)
             throw UsageError("unknown command " + args[next]);
         code = RunCommand(*command, args.subspan(next + 1), dataFolder, streams);
+        // Output that could not be written is a failure, not an answer.
+        if (!Flush(streams.out)) {
+            WriteLine(streams.err, "varo-cli: the output could not be written");
+            return kExitData;
+        }
     } catch (const CommandFailure& failure) {
         ReportFailure(failure, command, streams);
         return failure.ExitCode();
-    }
-    // Output that could not be written is a failure, not an answer.
-    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
-        WriteLine(streams.err, "varo-cli: the output could not be written");
-        return kExitData;
+    } catch (const OutputClosed&) {
+        // Nobody reads any more: nothing to say, and nothing left behind.
+        return kExitOutputClosed;
     }
     return code;
 }

@@ -3,6 +3,7 @@
 // is this library plus a main that hands it the process's arguments and standard streams, so
 // that the benchmarks can run a whole command in-process as well.
 
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -14,6 +15,10 @@ struct Streams {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
 };
+
+/// What RunCli returns when the reader of the output went away: the status of a program ended by
+/// SIGPIPE, which main then ends by, once everything is cleaned up.
+inline constexpr int kExitOutputClosed = 128 + SIGPIPE;
 
 /// Runs the command line args (without the program name) and returns the exit code; everything
 /// the command says goes to the streams.

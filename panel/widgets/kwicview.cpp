@@ -1,8 +1,8 @@
-#include "panel/kwicview.h"
+#include "panel/widgets/kwicview.h"
 
 #include "panel/catalogueorder.h"
 #include "panel/paneltext.h"
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 // the user's actions to it.
 
 #include "panel/citation.h"
-#include "panel/contentstree.h"
-#include "panel/kwicview.h"
 #include "panel/leftformmodel.h"
-#include "panel/sortlistctrl.h"
-#include "panel/statisticsview.h"
+#include "panel/widgets/contentstree.h"
+#include "panel/widgets/kwicview.h"
+#include "panel/widgets/sortlistctrl.h"
+#include "panel/widgets/statisticsview.h"
 #include "shell/htmlctrl.h"
 #include "shell/messagebox.h"
 
@@ -28,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 enum PanelControlId : int {
@@ -57,6 +58,10 @@ enum PanelControlId : int {
     IDC_WHOLE_COLLECTION = 1063,  // makes the whole collection the scope
 };
 
+/// The captions of the and / or radios, which the search history names the options by too.
+inline const QString kAndCaption = QStringLiteral("すべて");
+inline const QString kOrCaption = QStringLiteral("いずれか");
+
 inline constexpr int kContentsTab = 0;
 inline constexpr int kSearchTab = 1;
 inline constexpr int kKwicTab = 2;
@@ -75,6 +80,10 @@ public:
 
     /// Places the controls of the selected tab for the panel's current size.
     void LayoutPanel();
+    /// The width at which the result list shows the names of this collection whole: its
+    /// longest category name, and titles and volume names as long as nearly all of them are
+    /// (a rare longer one is shortened). After OnInitialUpdate.
+    int FittingWidth() const;
 
     /// Takes back the search target and the scope of an earlier run (after OnInitialUpdate).
     void RestoreSearchState(int target, bool wholeCollection, int scope, const std::u16string& scopePath);
@@ -120,6 +129,7 @@ public:
     void SetPaging(const varo::PagingStateTag& paging) override;
     void SetNarrowing(const std::u16string& description) override;
     void SetQueryNote(const std::u16string& note) override;
+    void SelectRow(int row) override;
 
     // IQueryInput
     bool HasDocument() const override;
@@ -145,6 +155,7 @@ private:
     void OnContentsSelectionChanged();
     void OnResultSelectionChanged();
     void OnPageBoxEdited(const QString& text);
+    void ApplyPageBox();
     void WatchKeys();
     // The research views (用例, 分布) and the result list's extras.
     void CreateResearchControls();
@@ -184,6 +195,7 @@ private:
     QAbstractButton* m_nextListPage = nullptr;
     QLineEdit* m_pageBox = nullptr;
     QLabel* m_pageCount = nullptr;
+    QTimer* m_pageBoxPause = nullptr;
     QLineEdit* m_hiddenEdit = nullptr;
 
     CKwicView* m_kwic = nullptr;

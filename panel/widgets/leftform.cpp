@@ -1,4 +1,4 @@
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 
 #include "shell/commandids.h"
 #include "shell/settings.h"
@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ Control* MakeControl(QWidget* parent, int id, Args&&... args)
 }
 
 constexpr int kPagingButtonSize = 32;
+// How long typing in the page box may pause before the number typed is taken.
+constexpr int kPageBoxPauseMilliseconds = 1200;
 // The < and > buttons' pictures: four 32 x 32 looks side by side.
 const QString kPreviousListPagePicture = QStringLiteral(":/paging-previous.png");
 const QString kNextListPagePicture = QStringLiteral(":/paging-next.png");
@@ -87,8 +90,11 @@ void CLeftForm::CreateControls()
     m_line = line;
     m_variant = MakeControl<QCheckBox>(this, IDC_VARIANT, QStringLiteral("簡繁・中日等の異体字の関連"));
     m_methodGroup = MakeControl<QGroupBox>(this, IDC_METHOD_GROUP, QStringLiteral("検索方法："));
-    m_and = MakeControl<QRadioButton>(this, IDC_AND, QStringLiteral("and"));
-    m_or = MakeControl<QRadioButton>(this, IDC_OR, QStringLiteral("or"));
+    // and / or, in words: every term on the page, or any of them.
+    m_and = MakeControl<QRadioButton>(this, IDC_AND, kAndCaption);
+    m_and->setToolTip(QStringLiteral("入力したすべての語を含む頁を探します（and 検索）。"));
+    m_or = MakeControl<QRadioButton>(this, IDC_OR, kOrCaption);
+    m_or->setToolTip(QStringLiteral("入力した語のどれか一つでも含む頁を探します（or 検索）。"));
     m_targetGroup = MakeControl<QGroupBox>(this, IDC_TARGET_GROUP, QStringLiteral("検索対象："));
     m_targets[0] = MakeControl<QRadioButton>(this, IDC_FULL_TEXT, QStringLiteral("全文"));
     m_targets[1] = MakeControl<QRadioButton>(this, IDC_MAIN_TEXT, QStringLiteral("正文"));
@@ -159,6 +165,10 @@ void CLeftForm::ConnectControls()
     connect(m_previousListPage, &QAbstractButton::clicked, this, [this] { m_model->m_resultList.PreviousListPage(); });
     connect(m_nextListPage, &QAbstractButton::clicked, this, [this] { m_model->m_resultList.NextListPage(); });
     connect(m_pageBox, &QLineEdit::textChanged, this, &CLeftForm::OnPageBoxEdited);
+    m_pageBoxPause = new QTimer(this);
+    m_pageBoxPause->setSingleShot(true);
+    m_pageBoxPause->setInterval(kPageBoxPauseMilliseconds);
+    connect(m_pageBoxPause, &QTimer::timeout, this, &CLeftForm::ApplyPageBox);
 }
 
 void CLeftForm::OnInitialUpdate()
@@ -251,10 +261,30 @@ void CLeftForm::FollowContentsSlot(int slot)
     m_contents->viewport()->update();
 }
 
+// The model has shown the row's page already: the selection only follows it.
+void CLeftForm::SelectRow(int row)
+{
+    const QSignalBlocker blocker(m_results);
+    m_results->setCurrentItem(m_results->topLevelItem(row));
+    if (QTreeWidgetItem* item = m_results->currentItem())
+        m_results->scrollToItem(item);
+    m_results->viewport()->update();
+}
+
+// A number typed into the page box is taken on Enter, or when typing pauses: each digit on its
+// own would show list pages on the way ("250" through 2 and 25).
 void CLeftForm::OnPageBoxEdited(const QString& text)
 {
-    if (!m_writingPageBox)
-        m_model->m_resultList.OnPageBoxTextChanged(text.toStdU16String());
+    if (m_writingPageBox)
+        return;
+    m_model->m_resultList.OnPageBoxTextChanged(text.toStdU16String());
+    m_pageBoxPause->start();
+}
+
+void CLeftForm::ApplyPageBox()
+{
+    m_pageBoxPause->stop();
+    m_model->m_resultList.ApplyPageBox();
 }
 
 void CLeftForm::SetScopeLabel(const std::u16string& text)
@@ -329,6 +359,8 @@ bool CLeftForm::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ReadOptions();
             const varo::EnterTarget target = EnterTargetOf(watched);
+            if (target == varo::EnterTarget::PageBox)
+                m_pageBoxPause->stop();
             m_model->OnEnterKey(target);
             if (target == varo::EnterTarget::Search)
                 OnResultsChanged(true);
@@ -351,6 +383,41 @@ varo::EnterTarget CLeftForm::EnterTargetOf(const QObject* focus) const
     if (focus == m_pageBox)
         return varo::EnterTarget::PageBox;
     return varo::EnterTarget::Other;
+}
+
+namespace {
+
+// The width most names of a level fit in: the longest of the shortest 95 in a hundred, so that
+// a few very long names do not take the width from the text for everyone.
+int UsualWidth(std::vector<int> widths)
+{
+    if (widths.empty())
+        return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[(widths.size() * 95 + 99) / 100 - 1];
+}
+
+}  // namespace
+
+int CLeftForm::FittingWidth() const
+{
+    const varo::CCatalogue& catalogue = m_model->m_catalogue;
+    const QFontMetrics metrics = m_results->fontMetrics();
+    std::vector<int> widths[4];
+    int lastLabel = 0;
+    for (int slot = 1; slot < catalogue.m_nodeCount; ++slot) {
+        const varo::CatalogueRecordTag& record = catalogue.m_NodeItem[static_cast<size_t>(slot)];
+        if (record.level >= 1 && record.level <= 3)
+            widths[record.level].push_back(metrics.horizontalAdvance(QString::fromStdU16String(record.Name())));
+        if (record.level == 3)
+            lastLabel =
+                std::max<int64_t>(lastLabel, std::min<int64_t>(int64_t{record.curFileName} + record.docNo, 99999));
+    }
+    const int longestCategory = widths[1].empty() ? 0 : *std::max_element(widths[1].begin(), widths[1].end());
+    const int digits = metrics.horizontalAdvance(QString::number(std::max(lastLabel, 999)));
+    const int list = m_results->WidthToShow(
+        {longestCategory, UsualWidth(std::move(widths[2])), UsualWidth(std::move(widths[3])), digits, digits});
+    return list + 10;  // the list's margins in the panel
 }
 
 void CLeftForm::LayoutPanel()
@@ -410,10 +477,13 @@ void CLeftForm::LayoutSearchTab(int width, int height)
     m_line->setGeometry(4, 75, width - 8, 1);
     m_variant->setGeometry(5, 80, width - 15, 15);
     m_methodGroup->setGeometry(5, 100, width - 10, 40);
-    m_and->setGeometry(10, 115, 50, 20);
-    m_or->setGeometry(width - 70, 115, 50, 20);
-    // 結果内検索 between and and or.
-    m_refine->setGeometry(66, 115, std::max(0, width - 142), 20);
+    // The captions are words, wider than "and" and "or": each radio takes its caption's width,
+    // 結果内検索 the room between them.
+    const int andWidth = m_and->sizeHint().width();
+    const int orWidth = m_or->sizeHint().width();
+    m_and->setGeometry(10, 115, andWidth, 20);
+    m_or->setGeometry(width - 10 - orWidth, 115, orWidth, 20);
+    m_refine->setGeometry(16 + andWidth, 115, std::max(0, width - 32 - andWidth - orWidth), 20);
     m_targetGroup->setGeometry(5, 145, width - 10, 40);
     const int targetX[3] = {10, 97, 189};
     for (int i = 0; i < 3; ++i)

@@ -29,10 +29,19 @@ public:
 
     /// Shares the list's width among the columns by the length of their texts.
     void FitColumns();
+    /// The width the list needs to show texts as wide as longest (pixels, one per column)
+    /// whole in every column, headings and the sort mark included.
+    int WidthToShow(const std::vector<int>& longest) const;
 
 signals:
     void columnClicked(int column);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What a column wants: its heading (with the sort mark where it shows) or its longest text,
+    // whichever is wider, and the room around it.
+    int ColumnWant(int column, int textWidth) const;
 };

@@ -1,4 +1,4 @@
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 
 #include "shell/messagebox.h"
 

@@ -3,9 +3,9 @@
 // field, the result list's sort indicator, catalogue order and export, and the citation of the
 // page the text view shows.
 
-#include "panel/leftform.h"
+#include "panel/widgets/leftform.h"
 
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
 #include "shell/settingslist.h"
@@ -35,7 +35,7 @@ const QString kHistoryUnsavedText = QStringLiteral(
 QString HistoryText(const varo::SearchHistoryEntryTag& entry)
 {
     static const char* const kTargets[] = {"全文", "正文", "注釈"};
-    QStringList options{entry.andOr == 0 ? QStringLiteral("and") : QStringLiteral("or"),
+    QStringList options{entry.andOr == 0 ? kAndCaption : kOrCaption,
                         QString::fromUtf8(kTargets[std::clamp(entry.target, 0, 2)])};
     if (entry.variant != 0)
         options << QStringLiteral("異体字");
@@ -171,12 +171,18 @@ void CLeftForm::SetQueryNote(const std::u16string& note)
         frame->statusBar()->showMessage(QString::fromStdU16String(note), kNoteMilliseconds);
 }
 
+// The controls then show the search the list answers again: its words and options, and no
+// search inside the results.
 void CLeftForm::ShowWholeScope()
 {
     m_model->ShowWholeScope();
     m_and->setChecked(m_model->m_andOr == 0);
     m_or->setChecked(m_model->m_andOr == 1);
     m_variant->setChecked(m_model->m_variant != 0);
+    m_refine->setChecked(m_model->m_refine);
+    if (const std::optional<varo::SearchHistoryEntryTag>& search = m_model->LastSearch();
+        search && m_queryInput != nullptr && m_queryInput->Field() != nullptr)
+        m_queryInput->Field()->setText(QString::fromStdU16String(search->query));
     OnResultsChanged(true);
     emit stateChanged();
 }
@@ -189,6 +195,8 @@ void CLeftForm::ShowSortIndicator()
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
         header->setSortIndicator(list.SortColumn(), list.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // The sort mark takes room in its heading.
+    m_results->FitColumns();
 }
 
 void CLeftForm::SetCatalogueOrder(bool on)

@@ -1,7 +1,8 @@
-#include "panel/sortlistctrl.h"
+#include "panel/widgets/sortlistctrl.h"
 
 #include "panel/columnfit.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -19,6 +20,9 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent)
     setSortingEnabled(false);
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
+    // The style's least section width (52 pixels here) would let five narrow columns overrun a
+    // narrow list and cut the last heading ("箇所" to "箇"); FitColumns gives each its room.
+    header()->setMinimumSectionSize(16);
     // The columns share the list's width (FitColumns): there is nothing to scroll sideways.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(header(), &QHeaderView::sectionClicked, this, &CSortListCtrl::columnClicked);
@@ -32,6 +36,7 @@ void CSortListCtrl::SetColumns(const QStringList& headings, const QList<int>& wi
         headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
         setColumnWidth(column, widths[column]);
     }
+    FitColumns();
 }
 
 void CSortListCtrl::SetRows(const std::vector<varo::ResultRowTag>& rows)
@@ -73,21 +78,49 @@ void CSortListCtrl::FitColumns()
         return;
     std::vector<int> wanted(static_cast<size_t>(columns), 0);
     const QFontMetrics metrics(font());
-    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
     for (int column = 0; column < columns; ++column) {
-        int width = header()->fontMetrics().horizontalAdvance(headerItem()->text(column));
+        int width = 0;
         for (int row = 0; row < topLevelItemCount(); ++row)
             width = std::max(width, metrics.horizontalAdvance(topLevelItem(row)->text(column)));
-        wanted[static_cast<size_t>(column)] = width + padding;
+        wanted[static_cast<size_t>(column)] = ColumnWant(column, width);
     }
     const std::vector<int> widths = varo::FitColumnWidths(wanted, viewport()->width());
     for (int column = 0; column < columns; ++column)
         setColumnWidth(column, widths[static_cast<size_t>(column)]);
 }
 
-void CSortListCtrl::resizeEvent(QResizeEvent* event)
+int CSortListCtrl::ColumnWant(int column, int textWidth) const
 {
-    QTreeWidget::resizeEvent(event);
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    int heading = header()->fontMetrics().horizontalAdvance(headerItem()->text(column));
+    if (header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column)
+        heading += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) +
+                   2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return std::max(heading, textWidth) + padding;
+}
+
+int CSortListCtrl::WidthToShow(const std::vector<int>& longest) const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int column = 0; column < columnCount(); ++column)
+        width +=
+            ColumnWant(column, column < static_cast<int>(longest.size()) ? longest[static_cast<size_t>(column)] : 0);
+    return width;
+}
+
+// The columns share the viewport's width, which a scroll bar coming or going changes as well as
+// a new size of the list.
+bool CSortListCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        FitColumns();
+    return QTreeWidget::viewportEvent(event);
+}
+
+// The list is laid out while its tab is hidden; shown, it fits its columns to its real width.
+void CSortListCtrl::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
     FitColumns();
 }
 

@@ -28,6 +28,7 @@ public:
         QString name;
         uint64_t hits;
         uint64_t pages;
+        QString path;  // the entry's whole place in the catalogue, for the bar's tooltip
     };
     void SetBars(std::vector<Bar> bars);
     const std::vector<Bar>& Bars() const { return m_bars; }
@@ -39,11 +40,13 @@ signals:
     void barClicked(int slot);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int RowHeight() const;
+    int NameWidth() const;
     std::vector<Bar> m_bars;
 };
 

@@ -1,10 +1,11 @@
-#include "panel/statisticsview.h"
+#include "panel/widgets/statisticsview.h"
 
-#include "panel/tabletransfer.h"
+#include "panel/widgets/tabletransfer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +24,7 @@ enum StatColumn : int { STAT_NAME = 0, STAT_PAGES, STAT_HITS, STAT_COLUMN_COUNT 
 
 constexpr int kSlotRole = Qt::UserRole + 1;
 const QColor kBarColour(0xC0, 0x50, 0x40);
+// The names take the width of the longest, at least this and at most 45 % of the chart.
 constexpr int kNameWidth = 130;
 constexpr int kValueWidth = 60;
 
@@ -53,6 +56,16 @@ QSize CHitChart::sizeHint() const
     return {kNameWidth + kValueWidth + 120, static_cast<int>(m_bars.size()) * RowHeight() + 4};
 }
 
+// A volume's label holds its title as well: the names take what their longest needs, within
+// bounds that leave the bars their room.
+int CHitChart::NameWidth() const
+{
+    int widest = 0;
+    for (const Bar& bar : m_bars)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(bar.name) + 8);
+    return std::clamp(widest, kNameWidth, std::max(kNameWidth, width() * 45 / 100));
+}
+
 int CHitChart::BarAt(const QPoint& point) const
 {
     const int row = (point.y() - 2) / RowHeight();
@@ -67,22 +80,41 @@ void CHitChart::paintEvent(QPaintEvent*)
     for (const Bar& bar : m_bars)
         most = std::max(most, bar.hits);
     const int rowHeight = RowHeight();
-    const int barLeft = kNameWidth + 6;
+    const int nameWidth = NameWidth();
+    const int barLeft = nameWidth + 6;
     const int barRoom = std::max(10, width() - barLeft - kValueWidth - 6);
     const QFontMetrics metrics = fontMetrics();
     for (size_t i = 0; i < m_bars.size(); ++i) {
         const Bar& bar = m_bars[i];
         const int top = 2 + static_cast<int>(i) * rowHeight;
-        const QRect nameRect(4, top, kNameWidth, rowHeight);
+        const QRect nameRect(4, top, nameWidth, rowHeight);
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(nameRect, Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.elidedText(bar.name, Qt::ElideMiddle, kNameWidth));
+                         metrics.elidedText(bar.name, Qt::ElideMiddle, nameWidth));
         const int length =
             std::max(1, static_cast<int>(static_cast<double>(bar.hits) / static_cast<double>(most) * barRoom));
         painter.fillRect(QRect(barLeft, top + 3, length, rowHeight - 6), kBarColour);
         painter.drawText(QRect(barLeft + length + 4, top, kValueWidth + 40, rowHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QString::number(bar.hits));
     }
+}
+
+// A bar's tooltip names its entry whole, which the bar's label may shorten.
+bool CHitChart::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int bar = BarAt(help->pos());
+    if (bar < 0) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const Bar& shown = m_bars[static_cast<size_t>(bar)];
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("%1\n%2 頁、%3 箇所").arg(shown.path).arg(shown.pages).arg(shown.hits), this);
+    return true;
 }
 
 void CHitChart::mousePressEvent(QMouseEvent* event)
@@ -174,7 +206,8 @@ void CStatisticsView::Fill()
     for (const varo::StatNodeTag& node : m_stats) {
         if (node.level != level)
             continue;
-        auto* name = new QStandardItem(QString::fromStdU16String(node.name));
+        auto* name = new QStandardItem(QString::fromStdU16String(node.label));
+        name->setToolTip(QString::fromStdU16String(node.path));
         name->setData(node.slot, kSlotRole);
         name->setData(static_cast<int>(m_items->rowCount()), Qt::UserRole);  // catalogue order
         QList<QStandardItem*> row{name};
@@ -203,7 +236,8 @@ void CStatisticsView::UpdateChart()
         const QModelIndex name = m_sorted->index(row, STAT_NAME);
         bars.push_back({name.data(kSlotRole).toInt(), name.data().toString(),
                         m_sorted->index(row, STAT_HITS).data(Qt::UserRole).toULongLong(),
-                        m_sorted->index(row, STAT_PAGES).data(Qt::UserRole).toULongLong()});
+                        m_sorted->index(row, STAT_PAGES).data(Qt::UserRole).toULongLong(),
+                        name.data(Qt::ToolTipRole).toString()});
     }
     m_chart->SetBars(std::move(bars));
 }

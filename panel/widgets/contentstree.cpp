@@ -1,4 +1,4 @@
-#include "panel/contentstree.h"
+#include "panel/widgets/contentstree.h"
 
 #include "panel/catalogue.h"
 

@@ -23,15 +23,15 @@ enum class Orientation : uint8_t {
 /// The line-break classes of UAX #14 that the column breaking tells apart.
 enum class BreakClass : uint8_t {
     kOther,         // ideographs, kana, and everything else: a column may end before or after it
-    kOpening,       // OP: 「 （ 〔 《 — never last in a column
-    kClosing,       // CL, CP: 」 ） 、 。 — never first
+    kOpening,       // OP, and the quotation marks “ ‘: 「 （ 〔 《 — never last in a column
+    kClosing,       // CL, CP, and the quotation marks ” ’: 」 ） 、 。 — never first
     kNonStarter,    // NS, CJ, EX, IS: 々 ゝ ぁ ー ！ ？ ： — never first
     kInseparable,   // IN: … ‥ — never first
     kDash,          // B2: — — two of them stay together
     kBreakAfter,    // BA, HY: the ideographic space, hyphens — never first
     kBreakBefore,   // BB: never last
     kGlue,          // GL, WJ: no break on either side
-    kQuotation,     // QU: no break on either side
+    kQuotation,     // QU other than “ ” ‘ ’: " ' — no break on either side
     kCombining,     // CM, ZWJ: marks and variation selectors, part of the character before them
     kSpace,         // SP and line ends: never first, a break may follow
     kAlphanumeric,  // AL, HL, NU, PR, PO, SY: a word or number is not broken

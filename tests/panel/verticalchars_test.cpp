@@ -37,6 +37,9 @@ TEST(VerticalChars, PunctuationTakesVerticalFormsAndLettersTurn)
         {U'（', kRotatedForm, 0xFE35, kOpening},
         {U'ー', kRotatedForm, 0, kNonStarter},  // no form: rotated
         {U'々', kUpright, 0, kNonStarter},
+        {U'“', kRotated, 0, kOpening},  // quotation marks open and close, as in CJK text
+        {U'’', kRotated, 0, kClosing},
+        {U'"', kRotated, 0, kQuotation},
         {U'…', kRotated, 0, kInseparable},
         {U'—', kRotated, 0, kDash},
         {U'A', kRotated, 0, kAlphanumeric},

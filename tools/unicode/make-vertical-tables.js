@@ -10,7 +10,8 @@
 //                                      for; a full-width character (，：！) takes the form of the
 //                                      character its <wide> decomposition names
 //   LineBreak.txt (UAX #14)            the line-break class of each character, reduced to the
-//                                      classes the column breaking tells apart (see kBreakClasses)
+//                                      classes the column breaking tells apart (see kBreakClasses;
+//                                      quotation marks by kQuotationByCategory)
 //   auxiliary/LineBreakTest.txt        the standard's own test cases: those made only of the
 //                                      classes whose rules the column breaking follows exactly
 //                                      (ideographs, opening and closing marks, non-starters,
@@ -56,6 +57,12 @@ const kBreakClasses = {
 // standard's tests do.
 const kExactClasses = new Set(['ID', 'OP', 'CL', 'CP', 'NS', 'CJ', 'EX', 'IS', 'IN', 'B2', 'BA']);
 
+// Quotation marks (QU) may open or close in Western text, so the standard keeps a line from
+// breaking on either side of them; in Chinese and Japanese text “ and ‘ open and ” and ’ close.
+// The layout takes an initial quotation mark (general category Pi) as opening and a final one
+// (Pf) as closing, as CSS's line breaking does for CJK text; the others stay quotations.
+const kQuotationByCategory = { Pi: 'kOpening', Pf: 'kClosing' };
+
 const kMaxCodePoint = 0x10ffff;
 
 // Unassigned code points in these ranges default to ID rather than XX (LineBreak.txt's header).
@@ -100,13 +107,23 @@ function runs(property, map) {
   const result = [];
   let previous = null;
   for (let codePoint = 0; codePoint <= kMaxCodePoint; ++codePoint) {
-    const value = map(property.values[property.table[codePoint]]);
+    const value = map(property.values[property.table[codePoint]], codePoint);
     if (value !== previous) {
       result.push([codePoint, value]);
       previous = value;
     }
   }
   return result;
+}
+
+// The general category of every code point listed in UnicodeData.txt.
+function generalCategories(unicodeData) {
+  const categories = new Map();
+  for (const line of fs.readFileSync(unicodeData, 'utf8').split('\n')) {
+    const fields = line.split(';');
+    if (fields.length > 2) categories.set(parseInt(fields[0], 16), fields[2]);
+  }
+  return categories;
 }
 
 // base -> vertical presentation form, for the characters that stand in a vertical form (Tu, Tr).
@@ -223,8 +240,14 @@ function main() {
     if (!(value in kOrientations)) throw new Error(`unknown vertical orientation ${value}`);
     return kOrientations[value];
   });
-  const breakRuns = runs(lineBreak, (value) => kBreakClasses[value] || 'kOther');
-  const forms = verticalForms(path.join(data, 'UnicodeData.txt'), orientation);
+  const unicodeData = path.join(data, 'UnicodeData.txt');
+  const categories = generalCategories(unicodeData);
+  const breakRuns = runs(lineBreak, (value, codePoint) => {
+    if (value === 'QU' && kQuotationByCategory[categories.get(codePoint)])
+      return kQuotationByCategory[categories.get(codePoint)];
+    return kBreakClasses[value] || 'kOther';
+  });
+  const forms = verticalForms(unicodeData, orientation);
   const cases = exactTestCases(path.join(data, 'auxiliary', 'LineBreakTest.txt'), lineBreak);
 
   writeTables(path.join(tree, 'panel', 'verticaltables.cpp'), unicodeVersion, orientationRuns, breakRuns, forms);

@@ -20,6 +20,10 @@ constexpr size_t kMaxPushOut = 3;
 // unbounded stretch of text.
 constexpr uint32_t kMaxCharacterUnits = 32;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
+// The length of a rotated character, in ems of its font, when nothing measures it, and the most
+// a measure may give.
+constexpr double kUnmeasuredAdvance = 0.5;
+constexpr double kMaxRotatedAdvance = 4.0;
 constexpr char32_t kIdeographicSpace = 0x3000;
 
 // A character of a line before it is placed.
@@ -94,11 +98,15 @@ void Measure(std::vector<UnitTag>& units, double lineSize, const VerticalMetrics
         const bool annotation = (unit.style & kPageAnnotation) != 0;
         unit.split = annotation && !annotationLine;
         unit.size = lineSize * (unit.split ? kSplitNoteScale : annotation ? kAnnotationLineScale : 1.0);
-        const double advance = unit.rotated && metrics.rotatedAdvance ? metrics.rotatedAdvance(unit.code)
-                               : unit.rotated                         ? 0.5
-                                                                      : 1.0;
-        // A measure the font gives is trusted only within reason.
-        unit.advance = unit.size * std::clamp(advance, 0.0, 4.0);
+        // A measure the font gives is trusted only within reason; without one, or without a
+        // sane one, a rotated character takes half an em.
+        double advance = 1.0;
+        if (unit.rotated) {
+            advance = metrics.rotatedAdvance ? metrics.rotatedAdvance(unit.code) : kUnmeasuredAdvance;
+            if (!(advance >= 0 && advance <= kMaxRotatedAdvance))
+                advance = advance > kMaxRotatedAdvance ? kMaxRotatedAdvance : kUnmeasuredAdvance;
+        }
+        unit.advance = unit.size * advance;
     }
 }
 

@@ -408,6 +408,35 @@ long AnchorPosition(const VerticalPageTag& page, std::u16string_view name)
     return -1;
 }
 
+namespace {
+
+// The characters a view's text may hold or not for the same page: blanks and line ends, and the
+// markers a text document puts around tables and their cells.
+bool IsCounted(char16_t unit)
+{
+    return unit > u' ' && unit != u'\u00A0' && unit != u'\u2028' && unit != u'\u2029' && unit != u'\u3000' &&
+           unit != u'\uFFFC' && !(unit >= u'\uFDD0' && unit <= u'\uFDEF');
+}
+
+}  // namespace
+
+size_t MatchPosition(std::u16string_view from, size_t position, std::u16string_view to)
+{
+    size_t counted = 0;
+    for (size_t i = 0; i < std::min(position, from.size()); ++i)
+        counted += IsCounted(from[i]) ? 1 : 0;
+    // Past the last character counted in to: right after it.
+    size_t after = 0;
+    for (size_t at = 0; at < to.size(); ++at) {
+        if (!IsCounted(to[at]))
+            continue;
+        if (counted-- == 0)
+            return at;
+        after = at + 1;
+    }
+    return after;
+}
+
 std::vector<TextRangeTag> HitPieces(const VerticalPageTag& page, int first, int anchors)
 {
     std::vector<TextRangeTag> pieces;

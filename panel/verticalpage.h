@@ -80,4 +80,11 @@ long AnchorPosition(const VerticalPageTag& page, std::u16string_view name);
 /// piece.
 std::vector<TextRangeTag> HitPieces(const VerticalPageTag& page, int first, int anchors);
 
+/// The position in the text to that has as many characters before it as position has in the
+/// text from, blanks, line ends and the markers of table cells not counted: a place in the page
+/// as one view holds its text, found in another view's text of the same page. A position after
+/// the last character counted matches the position right after the last one in to.
+///   from u"甲 乙\n丙", position 4 (丙), to u"\uFDD0甲乙\u2029丙" => 4
+size_t MatchPosition(std::u16string_view from, size_t position, std::u16string_view to);
+
 }  // namespace varo

@@ -166,5 +166,20 @@ TEST(VerticalPage, HitPiecesRunFromTheirAnchorsOverTheHighlight)
     EXPECT_TRUE(pieces(6, 1).empty());
 }
 
+// A place kept by one view is found in the other's text of the page, whatever each makes of
+// blanks, line ends and table cells.
+TEST(VerticalPage, PositionsMatchAcrossTextsOfThePage)
+{
+    const std::u16string vertical = u"卷一\n崔娘詩\n清潤 潘郎";
+    const std::u16string document = u"\uFDD0\uFDD1卷一\uFDD1崔娘詩\u2029清潤潘郎\u2029\uFDD1";
+    const struct {
+        size_t from, to;
+    } cases[] = {{0, 2}, {3, 5}, {7, 9}, {9, 11}, {10, 11}, {12, 13}, {99, 13}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchPosition(vertical, c.from, document), c.to) << c.from;
+    EXPECT_EQ(MatchPosition(document, 11, vertical), 10u);
+    EXPECT_EQ(MatchPosition(u"", 5, vertical), 0u);
+}
+
 }  // namespace
 }  // namespace varo

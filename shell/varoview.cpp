@@ -3,6 +3,7 @@
 #include "shell/findbar.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
+#include "shell/verticalview.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -115,6 +116,7 @@ CVaroView::CVaroView(QWidget* parent) : QTextBrowser(parent)
     cite->setShortcutContext(Qt::WidgetShortcut);
     connect(cite, &QAction::triggered, this, &CVaroView::CopyCitation);
     addAction(cite);
+    CreateVerticalView();
 }
 
 void CVaroView::Navigate(const std::u16string& path, const std::u16string& anchor)
@@ -125,15 +127,30 @@ void CVaroView::Navigate(const std::u16string& path, const std::u16string& ancho
     Navigate(location);
 }
 
+// A place is a position in the page's text document, in either view: the vertical view's own
+// positions are matched to it.
 int CVaroView::TopPosition() const
 {
-    return IsBlank() ? 0 : std::max(cursorForPosition(QPoint(0, 0)).position(), 0);
+    if (IsBlank())
+        return 0;
+    if (m_isVertical) {
+        const std::u16string text = document()->toRawText().toStdU16String();
+        return static_cast<int>(
+            varo::MatchPosition(m_verticalView->Page().text, static_cast<size_t>(m_verticalView->TopPosition()), text));
+    }
+    return std::max(cursorForPosition(QPoint(0, 0)).position(), 0);
 }
 
 void CVaroView::ScrollToPosition(int position)
 {
     if (IsBlank() || position <= 0)
         return;
+    if (m_isVertical) {
+        const std::u16string text = document()->toRawText().toStdU16String();
+        m_verticalView->ScrollToPosition(
+            static_cast<int>(varo::MatchPosition(text, static_cast<size_t>(position), m_verticalView->Page().text)));
+        return;
+    }
     QTextCursor cursor(document());
     cursor.setPosition(std::min(position, document()->characterCount() - 1));
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
@@ -144,6 +161,9 @@ void CVaroView::Navigate(const QString& location)
     m_location = location;
     if (location == kBlank) {
         clear();
+        m_pageBytes.clear();
+        if (m_isVertical)
+            m_verticalView->Clear();
     } else {
         const qsizetype hash = location.indexOf(QLatin1Char('#'));
         Load(hash < 0 ? location : location.left(hash));
@@ -167,7 +187,11 @@ void CVaroView::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setHtml(QStringLiteral("<p>%1</p>").arg(kUnreadablePageText.arg(path.toHtmlEscaped())));
+        const QString page = QStringLiteral("<p>%1</p>").arg(kUnreadablePageText.arg(path.toHtmlEscaped()));
+        setHtml(page);
+        m_pageBytes = page.toUtf8();
+        if (m_isVertical)
+            m_verticalView->SetPage(m_pageBytes);
         varo::shell::ShowMessageBox(this, kUnreadablePageText.arg(path));
         return;
     }
@@ -181,6 +205,10 @@ void CVaroView::Load(const QString& path)
     setHtml(html);
     LetTablesGrow(document()->rootFrame());
     LetColumnsShareTheWidth(document()->rootFrame());
+    // The vertical view reads the page as decoded, in UTF-8 whatever the file's charset.
+    m_pageBytes = html.toUtf8();
+    if (m_isVertical)
+        m_verticalView->SetPage(m_pageBytes);
 }
 
 QVariant CVaroView::loadResource(int type, const QUrl& name)
@@ -206,12 +234,20 @@ void CVaroView::FollowLink(const QUrl& link)
 
 void CVaroView::CopySelection()
 {
+    if (m_isVertical) {
+        if (CanCopy())
+            QGuiApplication::clipboard()->setText(SelectedText());
+        return;
+    }
     copy();
 }
 
 void CVaroView::SelectAllText()
 {
-    selectAll();
+    if (m_isVertical)
+        m_verticalView->SelectAll();
+    else
+        selectAll();
 }
 
 QPrinter& CVaroView::Printer()
@@ -230,7 +266,7 @@ bool CVaroView::PrintNow()
         printer.outputFormat() == QPrinter::NativeFormat && printer.isValid() && !printer.printerName().isEmpty();
     if (!toFile && !toPrinter)
         return false;
-    document()->print(&printer);
+    PrintPage(&printer);
     return true;
 }
 
@@ -238,7 +274,7 @@ void CVaroView::PrintWithDialog()
 {
     QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() == QDialog::Accepted)
-        document()->print(&Printer());
+        PrintPage(&Printer());
 }
 
 void CVaroView::PageSetup()
@@ -250,8 +286,7 @@ void CVaroView::PageSetup()
 void CVaroView::PrintPreview()
 {
     QPrintPreviewDialog dialog(&Printer(), this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { document()->print(printer); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintPage(printer); });
     dialog.exec();
 }
 
@@ -334,6 +369,8 @@ void CVaroView::ApplyZoom()
     QFont font = document()->defaultFont();
     font.setPointSizeF(m_basePointSize * m_zoom.Percent() / 100.0);
     document()->setDefaultFont(font);
+    if (m_isVertical)
+        m_verticalView->SetPageFont(font);
     ScrollToPosition(top);
     emit zoomChanged(m_zoom.Percent());
 }
@@ -357,26 +394,33 @@ void CVaroView::wheelEvent(QWheelEvent* event)
 void CVaroView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    m_verticalView->setGeometry(rect());
     PlaceFindBar();
 }
 
-// The bar stands in the view's top right corner, over the page, as in browsers.
+// The bar stands in the view's top right corner, over the page, as in browsers; over vertical
+// columns, which begin at the top, in the bottom right corner.
 void CVaroView::PlaceFindBar()
 {
     const QSize size = m_findBar->sizeHint();
-    const int width = std::min(size.width(), viewport()->width());
-    m_findBar->setGeometry(viewport()->x() + viewport()->width() - width, viewport()->y(), width, size.height());
+    const int frame = frameWidth();
+    const QRect area = m_isVertical ? rect().adjusted(frame, frame, -frame, -frame) : viewport()->geometry();
+    const int width = std::min(size.width(), area.width());
+    // Above the vertical view's scroll bar, whether a page needs it or not.
+    const int bottom = area.bottom() + 1 - m_verticalView->horizontalScrollBar()->sizeHint().height();
+    m_findBar->setGeometry(area.right() + 1 - width, m_isVertical ? bottom - size.height() : area.top(), width,
+                           size.height());
 }
 
 void CVaroView::OpenFindBar()
 {
     PlaceFindBar();
     // A selection in the page is the likeliest thing to find.
-    const QString selected = textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    const QString selected = SelectedText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
         m_findBar->Field()->setText(selected);
     m_findBar->Open();
-    RunFind(textCursor().selectionStart());
+    RunFind(m_isVertical ? m_verticalView->SelectionStart() : textCursor().selectionStart());
 }
 
 void CVaroView::OnFindClosed()
@@ -392,7 +436,7 @@ void CVaroView::RunFind(int from)
 {
     const std::u16string what = m_findBar->Text().toStdU16String();
     const auto alternatives = m_findAlternatives ? m_findAlternatives(what) : varo::CPageFind::Plain(what);
-    m_find.Find(IsBlank() ? std::u16string() : document()->toRawText().toStdU16String(), alternatives,
+    m_find.Find(IsBlank() ? std::u16string() : PageText().toStdU16String(), alternatives,
                 static_cast<std::size_t>(std::max(from, 0)));
     m_findBar->SetCount(QString::fromStdU16String(m_find.CountText()), !what.empty() && m_find.Count() == 0);
     UpdateMarks();
@@ -432,7 +476,11 @@ void CVaroView::FindPrevious()
 void CVaroView::MarkCurrentHit(const QString& anchor)
 {
     m_currentHit = {0, 0};
-    if (anchor.isEmpty())
+    bool numbered = false;
+    const int number = anchor.toInt(&numbered);
+    if (m_isVertical)
+        MarkVerticalHit(numbered ? number : -1);
+    if (anchor.isEmpty() || m_isVertical)
         return;
     int anchorPosition = -1;
     for (QTextBlock block = document()->begin(); block.isValid() && anchorPosition < 0; block = block.next()) {
@@ -469,6 +517,10 @@ void CVaroView::MarkCurrentHit(const QString& anchor)
 
 void CVaroView::UpdateMarks()
 {
+    if (m_isVertical) {
+        UpdateVerticalMarks();
+        return;
+    }
     QList<ExtraSelection> marks;
     const auto mark = [this, &marks](int position, int length, const QColor& colour) {
         ExtraSelection selection;
@@ -492,6 +544,10 @@ void CVaroView::UpdateMarks()
 // Scrolls so that the position stands in the middle of the view, as far as the page allows.
 void CVaroView::CentreOn(int position)
 {
+    if (m_isVertical) {
+        m_verticalView->CentreOn(position);
+        return;
+    }
     if (position < 0 || position >= document()->characterCount())
         return;
     QTextCursor cursor(document());
@@ -508,6 +564,8 @@ const QString kCitationFormatKey = QStringLiteral("Research/CitationFormat");
 
 QString CVaroView::SelectedText() const
 {
+    if (m_isVertical)
+        return m_verticalView->SelectedText();
     // The text cursor separates paragraphs by U+2029 and lines by U+2028.
     QString text = textCursor().selectedText();
     text.replace(QChar(0x2029), QLatin1Char('\n'));

@@ -27,8 +27,8 @@ CVerticalView::CVerticalView(QWidget* parent) : QAbstractScrollArea(parent), m_f
 {
     setObjectName(QStringLiteral("VerticalView"));
     // The page starts on the right: the bar's handle stands at its right end at the start, and
-    // moving it to the left reads on.
-    horizontalScrollBar()->setInvertedAppearance(true);
+    // moving it to the left reads on, as the bar of a right-to-left page does.
+    horizontalScrollBar()->setLayoutDirection(Qt::RightToLeft);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     m_fonts = varo::shell::CVerticalFonts(m_font);
@@ -70,13 +70,16 @@ double CVerticalView::Em() const
     return std::max(m_font.pixelSize(), 1);
 }
 
-void CVerticalView::LayOut()
+double CVerticalView::ColumnHeight() const
 {
     const double em = Em();
-    const double height = std::max(viewport()->height() - (kTopMargin + kBottomMargin) * em, kMinimumColumn * em);
-    m_layout.Layout(m_page, {.em = em, .columnHeight = height, .rotatedAdvance = [this](char32_t c) {
-                                 return m_fonts.RotatedAdvance(c);
-                             }});
+    return std::max(viewport()->height() - (kTopMargin + kBottomMargin) * em, kMinimumColumn * em);
+}
+
+void CVerticalView::LayOut()
+{
+    const auto measure = [this](char32_t c) { return m_fonts.RotatedAdvance(c); };
+    m_layout.Layout(m_page, {.em = Em(), .columnHeight = ColumnHeight(), .rotatedAdvance = measure});
     m_laidOutHeight = viewport()->height();
     UpdateScrollBars();
 }
@@ -84,8 +87,10 @@ void CVerticalView::LayOut()
 void CVerticalView::UpdateScrollBars()
 {
     const double em = Em();
-    const int width = static_cast<int>(std::ceil(m_layout.Width() + 2 * kSideMargin * em));
-    const int height = static_cast<int>(std::ceil(m_layout.Height() + (kTopMargin + kBottomMargin) * em));
+    const int width = static_cast<int>(std::lround(m_layout.Width() + 2 * kSideMargin * em));
+    // A mark hanging below a column stands in the bottom margin.
+    const double columns = std::max(m_layout.Height(), ColumnHeight() + kHangingRoom * em);
+    const int height = static_cast<int>(std::lround(columns + (kTopMargin + kBottomMargin - kHangingRoom) * em));
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(static_cast<int>(kColumnPitch * em));
@@ -204,17 +209,20 @@ void CVerticalView::paintEvent(QPaintEvent*)
                 origin, Marks(), colours, m_fonts);
 }
 
-// The columns are as long as the view is high: a change of height sets the page again, keeping
-// the reader's column; a change of width only shows more or fewer columns.
-void CVerticalView::resizeEvent(QResizeEvent* event)
+// The columns are as long as the view is high: a change of height (of the window, or a scroll
+// bar coming or going) sets the page again, keeping the reader's column; a change of width only
+// shows more or fewer columns.
+bool CVerticalView::viewportEvent(QEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    const int top = TopPosition();
-    if (viewport()->height() != m_laidOutHeight)
-        LayOut();
-    else
-        UpdateScrollBars();
-    ScrollToPosition(top);
+    if (event->type() == QEvent::Resize) {
+        const int top = TopPosition();
+        if (viewport()->height() != m_laidOutHeight)
+            LayOut();
+        else
+            UpdateScrollBars();
+        ScrollToPosition(top);
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CVerticalView::scrollContentsBy(int, int)

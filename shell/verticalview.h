@@ -65,6 +65,7 @@ public:
     static constexpr double kSideMargin = 1.0;
     static constexpr double kTopMargin = 0.8;
     static constexpr double kBottomMargin = 1.6;
+    static constexpr double kHangingRoom = 1.0;
     /// Columns are never shorter than this, in ems: a lower view scrolls down too.
     static constexpr double kMinimumColumn = 6.0;
 
@@ -78,7 +79,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,6 +91,7 @@ protected:
 
 private:
     double Em() const;
+    double ColumnHeight() const;
     void LayOut();
     void UpdateScrollBars();
     /// Where the layout's origin stands in the viewport.

@@ -64,6 +64,8 @@ private slots:
         QScrollBar* bar = view.horizontalScrollBar();
         QCOMPARE(bar->value(), 0);
         QVERIFY(bar->maximum() > 0);
+        // The columns fill the view's height, and nothing more: no scrolling down.
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
         // The first column stands at the right edge.
         const QPoint first = CentreOf(view, view.Layout().Glyphs().front());
         QVERIFY(first.x() > view.viewport()->width() - 60);

@@ -86,8 +86,7 @@ void CVaroView::MarkVerticalHit(int anchor)
     m_verticalView->SetCurrentHit(pieces);
     if (pieces.empty())
         return;
-    m_currentHit = {static_cast<int>(pieces.front().begin),
-                    static_cast<int>(pieces.back().end - pieces.front().begin)};
+    m_currentHit = {static_cast<int>(pieces.front().begin), static_cast<int>(pieces.back().end - pieces.front().begin)};
     CentreOn(static_cast<int>(pieces.front().begin));
 }
 
@@ -95,7 +94,8 @@ void CVaroView::UpdateVerticalMarks()
 {
     std::vector<varo::TextRangeTag> matches;
     for (const varo::PageMatchTag& match : m_find.Matches())
-        matches.push_back({static_cast<uint32_t>(match.position), static_cast<uint32_t>(match.position + match.length)});
+        matches.push_back(
+            {static_cast<uint32_t>(match.position), static_cast<uint32_t>(match.position + match.length)});
     m_verticalView->SetFindMarks(matches, m_find.Current());
 }
 

@@ -44,6 +44,7 @@ public:
     /// The current hit's pieces and the find matches with the current one, marked in colours
     /// of their own.
     void SetCurrentHit(const std::vector<varo::TextRangeTag>& pieces);
+    const std::vector<varo::TextRangeTag>& CurrentHit() const { return m_hit; }
     void SetFindMarks(const std::vector<varo::TextRangeTag>& matches, long current);
 
     bool HasSelection() const { return m_selectionAnchor != m_selectionCursor; }

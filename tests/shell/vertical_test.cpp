@@ -1,18 +1,31 @@
 // The page in vertical columns as a reader uses it: it starts at the right and reads on to the
 // left by wheel and keys, selection copies in reading order, the place holds through a change of
 // height or zoom, the marks stand on their characters, and printing fills sheets from the right.
+#include "panel/sortlistctrl.h"
+#include "shell/findbar.h"
+#include "shell/settings.h"
 #include "shell/varoview.h"
 #include "shell/verticalview.h"
 #include "store/pagemarkup.h"
 #include "tests/shell/shellfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 
+using namespace varo::shell;
+using varo::test::Idle;
+using varo::test::OpenFrame;
+using varo::test::PanelControl;
 using varo::test::TempDir;
 
 namespace {
@@ -39,6 +52,29 @@ QPoint CentreOf(const CVerticalView& view, const varo::VerticalGlyphTag& glyph)
     const double originY = CVerticalView::kTopMargin * em - view.verticalScrollBar()->value();
     return QPoint(static_cast<int>(originX + glyph.x + glyph.width / 2),
                   static_cast<int>(originY + glyph.y + glyph.height / 2));
+}
+
+void SearchAndOpen(CMainFrame& frame, const QString& keywords)
+{
+    PanelControl<QTabWidget>(frame, IDC_TABS)->setCurrentIndex(kSearchTab);
+    QLineEdit* field = frame.LeftForm()->QueryInput()->Field();
+    field->clear();
+    varo::test::TypeText(field, keywords);
+    QTest::mouseClick(PanelControl<QPushButton>(frame, IDC_SEARCH), Qt::LeftButton);
+    CSortListCtrl* results = frame.LeftForm()->ResultList();
+    results->setCurrentItem(results->topLevelItem(0));
+    Idle();
+}
+
+// The characters of a text without blanks, line ends and a text document's table markers.
+QString Characters(const QString& text)
+{
+    QString characters;
+    for (QChar c : text) {
+        if (!c.isSpace() && c.unicode() != 0xFFFC && (c.unicode() < 0xFDD0 || c.unicode() > 0xFDEF))
+            characters += c;
+    }
+    return characters;
 }
 
 QFont PageFont(qreal points)
@@ -195,5 +231,134 @@ private slots:
     }
 };
 
-QTEST_MAIN(VerticalViewTest)
+// The text view in its vertical mode, in the main window: the key, the menu's check and the
+// choice across starts, the hit commands, copy, find, citation, printing and the place.
+class VerticalModeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        varo::test::IsolateSettings();
+        varo::test::WriteShellCollection(m_dir.Path());
+    }
+
+    void init() { OpenSettings()->clear(); }
+
+    void keySwitchesTheViewAndTheChoiceIsKept()
+    {
+        {
+            auto frame = OpenFrame(m_dir.Path());
+            CVaroView* view = frame->GetRightPane();
+            SearchAndOpen(*frame, QStringLiteral("詩 云"));
+            const QString horizontalHit = view->toPlainText().mid(view->CurrentHit().first, view->CurrentHit().second);
+            view->setFocus();
+            QTest::keyClick(frame.get(), Qt::Key_T, Qt::ControlModifier);
+            Idle();
+            QVERIFY(view->IsVertical());
+            QVERIFY(view->VerticalView()->isVisible());
+            QVERIFY(frame->Action(ID_VIEW_VERTICAL)->isChecked());
+            // The same page, and the same hit marked.
+            const varo::VerticalPageTag& page = view->VerticalView()->Page();
+            QCOMPARE(Characters(QString::fromStdU16String(page.text)), Characters(view->document()->toRawText()));
+            const auto hit = view->VerticalView()->CurrentHit();
+            QCOMPARE(hit.size(), size_t{1});
+            QCOMPARE(QString::fromStdU16String(page.text.substr(hit[0].begin, hit[0].end - hit[0].begin)),
+                     horizontalHit);
+            // F3 moves to the next hit in the vertical view too.
+            frame->RunCommand(ID_NEXT_HIT);
+            Idle();
+            QVERIFY(view->VerticalView()->CurrentHit().at(0).begin > hit[0].begin);
+        }
+        auto frame = OpenFrame(m_dir.Path());
+        frame->RestoreState();
+        Idle();
+        QVERIFY(frame->GetRightPane()->IsVertical());
+        QVERIFY(frame->Action(ID_VIEW_VERTICAL)->isChecked());
+        frame->RunCommand(ID_VIEW_VERTICAL);
+        Idle();
+        QVERIFY(!frame->GetRightPane()->IsVertical());
+        QVERIFY(!frame->GetRightPane()->VerticalView()->isVisible());
+        QVERIFY(!frame->Action(ID_VIEW_VERTICAL)->isChecked());
+    }
+
+    void copyFindCitationAndPrintWorkOnTheColumns()
+    {
+        auto frame = OpenFrame(m_dir.Path());
+        CVaroView* view = frame->GetRightPane();
+        SearchAndOpen(*frame, QStringLiteral("詩 云"));
+        view->setFocus();
+        view->OpenFindBar();
+        varo::test::TypeText(view->FindBar()->Field(), QStringLiteral("之"));
+        const size_t horizontalMatches = view->PageFind().Count();
+        QTest::keyClick(view->FindBar()->Field(), Qt::Key_Escape);
+        frame->RunCommand(ID_VIEW_VERTICAL);
+        Idle();
+        const varo::VerticalPageTag& page = view->VerticalView()->Page();
+
+        view->OpenFindBar();
+        QCOMPARE(view->PageFind().Count(), horizontalMatches);
+        QVERIFY(view->FindBar()->geometry().bottom() > view->height() / 2);  // below the columns' tops
+        QTest::keyClick(view->FindBar()->Field(), Qt::Key_Escape);
+
+        Idle();
+        QVERIFY(!frame->Action(ID_EDIT_COPY)->isEnabled());
+        frame->RunCommand(ID_EDIT_SELECT_ALL);
+        Idle();
+        QVERIFY(frame->Action(ID_EDIT_COPY)->isEnabled());
+        frame->RunCommand(ID_EDIT_COPY);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdU16String(page.text));
+
+        view->VerticalView()->Select(0, 2);
+        QVERIFY(view->CopyCitation());
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::fromStdU16String(page.text.substr(0, 2)) +
+                                                                QLatin1Char('\n')));
+
+        TempDir dir;
+        QPrinter& printer = CVaroView::Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(varo::test::ToQString(dir.Path() / "vertical.pdf"));
+        QVERIFY(view->PrintNow());
+        QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
+        printer.setOutputFileName(QString());
+    }
+
+    // A place in the page (what back and forward and the next start come back to) carries over
+    // from one view to the other.
+    void placeCarriesOverBetweenTheViews()
+    {
+        TempDir dir;
+        QByteArray html = "<html><head><meta charset=\"utf-8\"></head><body>";
+        for (int line = 0; line < 200; ++line)
+            html += "<p>第" + QByteArray::number(line) + "行 學而時習之 不亦說乎</p>";
+        QFile file(varo::test::ToQString(dir.Path() / "page.html"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(html + "</body></html>");
+        file.close();
+        CVaroView view;
+        view.resize(700, 500);
+        view.show();
+        view.Navigate(file.fileName());
+        const QString text = view.document()->toRawText();
+        const int place = static_cast<int>(text.indexOf(QStringLiteral("第150行")));
+        view.SetVertical(true);
+        view.ScrollToPosition(place);
+        const int top = view.TopPosition();
+        QVERIFY(top <= place && top > place - 40);
+        view.SetVertical(false);
+        const int back = view.TopPosition();
+        QVERIFY(back <= place && back > place - 40);
+    }
+
+private:
+    TempDir m_dir;
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    VerticalViewTest view;
+    VerticalModeTest mode;
+    return QTest::qExec(&view, argc, argv) | QTest::qExec(&mode, argc, argv);
+}
 #include "vertical_test.moc"

@@ -49,7 +49,7 @@ public:
     bool Repeats(std::u16string_view term)
     {
         TermPattern pattern;
-        if (!CollectPattern(m_index, NormaliseTerm(term), m_useVariants, pattern))
+        if (!PatternOf(m_index, term, m_useVariants, pattern))
             return false;
         if (std::find(m_searched.begin(), m_searched.end(), pattern) != m_searched.end())
             return true;

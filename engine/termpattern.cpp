@@ -11,6 +11,7 @@
 #include "engine/termpattern.h"
 
 #include "text/codeconverter.h"
+#include "text/punctuation.h"
 #include "text/querysyntax.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ bool KeepWithinWalls(uint32_t wallGap, TermPattern& pattern)
 
 }  // namespace
 
-std::vector<NormalChar> NormaliseTerm(std::u16string_view term)
+std::vector<NormalChar> NormaliseTerm(std::u16string_view term, bool dropPunctuation)
 {
     std::vector<NormalChar> starred;
     starred.reserve(term.size() + 1);
@@ -69,7 +70,8 @@ std::vector<NormalChar> NormaliseTerm(std::u16string_view term)
     std::vector<NormalChar> normalised;
     normalised.reserve(starred.size());
     for (const NormalChar& c : starred)
-        if (c.c == u'*' || c.c == u'?' || CIndex::GetCharSlot(c.c) >= 0)
+        if (c.c == u'*' || IsOneCharWildcard(c.c) ||
+            (CIndex::GetCharSlot(c.c) >= 0 && !(dropPunctuation && IsPunctuation(static_cast<char32_t>(c.c)))))
             normalised.push_back(c);
     return normalised;
 }
@@ -106,6 +108,11 @@ bool CollectPattern(const CIndex& index, const std::vector<NormalChar>& normalis
     }
     pattern.total = termPosition;
     return !pattern.chars.empty() && KeepWithinWalls(index.PositionRules().wallGap, pattern);
+}
+
+bool PatternOf(const CIndex& index, std::u16string_view term, bool useVariants, TermPattern& pattern)
+{
+    return CollectPattern(index, NormaliseTerm(term, !index.PositionRules().punctuationIndexed), useVariants, pattern);
 }
 
 }  // namespace varo

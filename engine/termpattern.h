@@ -17,9 +17,10 @@ struct NormalChar {
 };
 
 /// Leading '*' dropped, runs of '*' made one, a closing '*' added, and every character without a
-/// slot of its own removed.
-///   u"**中a國" => u"中國*"    u"中*、" => u"中**"    u"*" => u""
-std::vector<NormalChar> NormaliseTerm(std::u16string_view term);
+/// slot of its own removed; with dropPunctuation punctuation too (text/punctuation.h), but for
+/// the wildcard '？'.
+///   u"**中a國" => u"中國*"    u"中*、" => u"中**"    u"*" => u""    u"盡，黃" (drop) => u"盡黃*"
+std::vector<NormalChar> NormaliseTerm(std::u16string_view term, bool dropPunctuation = false);
 
 /// The normalised term as the passes use it: one entry per indexed character in term order and
 /// the segments that hold at least one of them.
@@ -54,5 +55,9 @@ struct TermPattern {
 /// of them occurs nowhere, or its characters stand further apart than the index's walls allow.
 bool CollectPattern(const CIndex& index, const std::vector<NormalChar>& normalised, bool useVariants,
                     TermPattern& pattern);
+
+/// The pattern of a term as the index searches it: normalised as the index's rules say (its
+/// punctuation left out where the index leaves it out), then collected.
+bool PatternOf(const CIndex& index, std::u16string_view term, bool useVariants, TermPattern& pattern);
 
 }  // namespace varo

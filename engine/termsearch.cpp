@@ -506,7 +506,7 @@ uint32_t CIndex::SearchTerm(std::u16string_view term, int mode, bool countHits, 
         return 0;
     }
     TermPattern pattern;
-    if (!CollectPattern(*this, NormaliseTerm(term), useVariants, pattern)) {
+    if (!PatternOf(*this, term, useVariants, pattern)) {
         if (mode != SEARCH_UNION)
             ClearHitSet();
         return 0;
@@ -576,7 +576,7 @@ bool CIndex::FindPageHits(uint32_t page, std::u16string_view query, bool useVari
         TermPattern pattern;
         // A term that cannot match has no hits; one that searches as an earlier term of the
         // query does has its hits counted once, as the query's search counts them.
-        if (!CollectPattern(*this, NormaliseTerm(term), useVariants, pattern) ||
+        if (!PatternOf(*this, term, useVariants, pattern) ||
             std::find(searched.begin(), searched.end(), pattern) != searched.end())
             return true;
         searched.push_back(pattern);

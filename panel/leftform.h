@@ -119,6 +119,7 @@ public:
     void SetResultRows(const std::vector<varo::ResultRowTag>& rows) override;
     void SetPaging(const varo::PagingStateTag& paging) override;
     void SetNarrowing(const std::u16string& description) override;
+    void SetQueryNote(const std::u16string& note) override;
 
     // IQueryInput
     bool HasDocument() const override;

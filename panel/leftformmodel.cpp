@@ -1,7 +1,10 @@
 #include "panel/leftformmodel.h"
 
+#include "text/punctuation.h"
+
 #include "panel/paneltext.h"
 #include "platform/nativepath.h"
+#include "text/punctuation.h"
 #include "text/querysyntax.h"
 
 #include <algorithm>
@@ -169,6 +172,16 @@ void CLeftFormModel::SearchScopes(const std::u16string& keywords, const std::vec
     QueryEngine();
     ListResults(scopes);
     AfterSearch(keywords, remember);
+    if (m_ports.panelView != nullptr)
+        m_ports.panelView->SetQueryNote(QueryNote(keywords));
+}
+
+std::u16string CLeftFormModel::QueryNote(std::u16string_view keywords) const
+{
+    if (m_index.PositionRules().punctuationIndexed)
+        return {};
+    const std::u16string punctuation = PunctuationOf(keywords);
+    return punctuation.empty() ? std::u16string() : kPunctuationLeftOutNote + punctuation;
 }
 
 // Each scope entry's results are collected from the same hit set and follow one another, as

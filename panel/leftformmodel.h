@@ -37,6 +37,9 @@ inline constexpr char16_t kInitialScopePath[] = u"";
 /// The scope label of the whole-collection scope, which covers every category.
 inline constexpr char16_t kWholeCollectionScopePath[] = u"全体（すべての類別）";
 inline constexpr char16_t kSummaryCaption[] = u"検索集計：";
+/// Said after a search in a collection that leaves punctuation out, followed by the punctuation
+/// the query held.
+inline constexpr char16_t kPunctuationLeftOutNote[] = u"句読点を除いて検索しました：";
 inline constexpr char16_t kNoScopeMessage[] = u"検索範囲をまた指定していません。";
 inline constexpr char16_t kNoKeywordMessage[] = u"何かキーワードを入力して検索をして下さい。";
 /// The scope entry has no node in the catalogue tree (for example when zlq.dir is missing).
@@ -152,6 +155,10 @@ public:
     /// What the reader is told when there is no hit further on (next) or back: at the last or
     /// the first hit, or on a page without hits; empty when the hit command can move.
     std::u16string NoFurtherHitText(bool next) const;
+    /// How the query was searched, when the reader should know: in a collection that leaves
+    /// punctuation out of its indexes, the punctuation the query held and the search left out
+    /// ("句読点を除いて検索しました：，。"); empty otherwise.
+    std::u16string QueryNote(std::u16string_view keywords) const;
     /// Where the reader is, for the status bar: the title, volume and page label of the page
     /// shown and, on a result page, which hit of how many; empty before the first page.
     std::u16string ReaderPositionText() const;

@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -149,6 +151,16 @@ void CLeftForm::SetNarrowing(const std::u16string& description)
     m_narrowing->setText(QString::fromStdU16String(description));
     m_narrowing->setToolTip(m_narrowing->text());
     LayoutPanel();
+}
+
+// Said in the main window's status bar, where the reader looks after a search, for as long as
+// the other notes of the window are.
+void CLeftForm::SetQueryNote(const std::u16string& note)
+{
+    constexpr int kNoteMilliseconds = 8000;
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (frame != nullptr && !note.empty())
+        frame->statusBar()->showMessage(QString::fromStdU16String(note), kNoteMilliseconds);
 }
 
 void CLeftForm::ShowWholeScope()

@@ -1,6 +1,9 @@
 #include "panel/pagefind.h"
 
+#include "text/punctuation.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace varo {
 
@@ -14,28 +17,56 @@ std::vector<std::u16string> CPageFind::Plain(const std::u16string& what)
 
 namespace {
 
-bool MatchesAt(const std::u16string& text, std::size_t position, const std::vector<std::u16string>& alternatives)
+bool IsPunctuationUnit(char16_t unit)
 {
-    for (std::size_t i = 0; i < alternatives.size(); ++i) {
-        if (alternatives[i].find(text[position + i]) == std::u16string::npos)
-            return false;
+    return IsPunctuation(unit);
+}
+
+// Whether every character that may stand at a position of what to find is punctuation.
+bool OnlyPunctuation(const std::u16string& alternatives)
+{
+    return std::all_of(alternatives.begin(), alternatives.end(), IsPunctuationUnit);
+}
+
+// The end of a match at position, or npos. Punctuation of the text between two characters of
+// what to find is passed over, so that a line found without punctuation, or with other
+// punctuation, matches the text as it is punctuated.
+std::size_t MatchEnd(const std::u16string& text, std::size_t position, const std::vector<std::u16string>& alternatives,
+                     bool passPunctuation)
+{
+    for (std::size_t i = 0; i < alternatives.size(); ++i, ++position) {
+        if (i > 0 && passPunctuation)
+            while (position < text.size() && IsPunctuationUnit(text[position]) &&
+                   alternatives[i].find(text[position]) == std::u16string::npos)
+                ++position;
+        if (position >= text.size() || alternatives[i].find(text[position]) == std::u16string::npos)
+            return std::u16string::npos;
     }
-    return true;
+    return position;
 }
 
 }  // namespace
 
-void CPageFind::Find(const std::u16string& text, const std::vector<std::u16string>& alternatives, std::size_t from)
+void CPageFind::Find(const std::u16string& text, const std::vector<std::u16string>& wanted, std::size_t from)
 {
     Clear();
+    // Punctuation is the editor's: what to find matches whatever punctuation the text has
+    // between its characters, or none. Only what is all punctuation is found as it is.
+    std::vector<std::u16string> alternatives;
+    std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(alternatives),
+                 [](const std::u16string& forms) { return !OnlyPunctuation(forms); });
+    const bool passPunctuation = !alternatives.empty();
+    if (alternatives.empty())
+        alternatives = wanted;
     const std::size_t length = alternatives.size();
     if (length == 0 || length > text.size())
         return;
     std::size_t position = 0;
     while (position + length <= text.size() && m_matches.size() < kMaxMatches) {
-        if (MatchesAt(text, position, alternatives)) {
-            m_matches.push_back({position, length});
-            position += length;
+        const std::size_t end = MatchEnd(text, position, alternatives, passPunctuation);
+        if (end != std::u16string::npos) {
+            m_matches.push_back({position, end - position});
+            position = end;
         } else {
             ++position;
         }

@@ -26,9 +26,12 @@ public:
     /// it is.
     static std::vector<std::u16string> Plain(const std::u16string& what);
 
-    /// Finds every match in text, in text order, without overlaps. The current match becomes
-    /// the first one at or after from, or the first one. Nothing to find finds nothing.
-    void Find(const std::u16string& text, const std::vector<std::u16string>& alternatives, std::size_t from = 0);
+    /// Finds every match in text, in text order, without overlaps. Punctuation (，。、「」…) is
+    /// the editor's: the punctuation of what to find is left out and the text's punctuation
+    /// between two of its characters passed over, so 盡黃河, 盡，黃河 and 盡。黃河 all find
+    /// 盡，黃河; what is punctuation only is found as it is. The current match becomes the first
+    /// one at or after from, or the first one. Nothing to find finds nothing.
+    void Find(const std::u16string& text, const std::vector<std::u16string>& wanted, std::size_t from = 0);
     void Clear();
 
     const std::vector<PageMatchTag>& Matches() const { return m_matches; }

@@ -75,6 +75,9 @@ public:
     /// How the listed results are narrowed beyond the scope ("結果内" after a search inside the
     /// results, the entry a statistics bar narrowed them to), or empty when they are not.
     virtual void SetNarrowing(const std::u16string& description) { static_cast<void>(description); }
+    /// What the reader should know of how the last query was searched (the punctuation it
+    /// left out), or empty.
+    virtual void SetQueryNote(const std::u16string& note) { static_cast<void>(note); }
 };
 
 /// The ports of one panel, all optional.

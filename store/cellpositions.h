@@ -5,7 +5,8 @@
 //
 // Every character outside tags takes a position in the indexes that hold its item: the full
 // text holds every item, the main text the main-text items, the annotations the annotation
-// items. Entities are not decoded ("&amp;" is five characters). With walls (PositionRulesTag),
+// items; where the rules leave punctuation out, punctuation takes none. Entities are not
+// decoded ("&amp;" is five characters). With walls (PositionRulesTag),
 // the builder leaves wallGap unused positions before and after every wall paragraph: a heading
 // (<h1> to <h6>) or a paragraph whose every character other than blanks is annotation (the
 // author line of a poem). Paragraphs are the stretches between the tags <p>, </p>, <hN> and
@@ -15,6 +16,7 @@
 #include "store/pagerender.h"
 #include "store/positionrules.h"
 #include "text/codeconverter.h"
+#include "text/punctuation.h"
 
 #include <cstdint>
 #include <memory>
@@ -133,7 +135,9 @@ inline constexpr uint32_t kNoPosition = UINT32_MAX;
 /// characters ForEachCellChar gives, in order.
 class CPositionCounter {
 public:
-    CPositionCounter(int kind, const PositionRulesTag& rules) : m_kind(kind), m_wallGap(rules.wallGap) {}
+    CPositionCounter(int kind, const PositionRulesTag& rules)
+        : m_kind(kind), m_wallGap(rules.wallGap), m_punctuationIndexed(rules.punctuationIndexed)
+    {}
 
     /// The character's position, or kNoPosition when the kind does not hold it. A wall adds its
     /// gap only between two characters the kind holds.
@@ -141,7 +145,7 @@ public:
     {
         m_wallPending = m_wallPending || c.wallBefore;
         const bool held = m_kind == 0 || (m_kind == 1) == c.annotation;
-        if (!held)
+        if (!held || (!m_punctuationIndexed && IsPunctuation(c.codePoint)))
             return kNoPosition;
         if (m_wallPending && m_next > 0)
             m_next += m_wallGap;
@@ -155,6 +159,7 @@ public:
 private:
     int m_kind;
     uint32_t m_wallGap;
+    bool m_punctuationIndexed;
     uint64_t m_next = 0;
     bool m_wallPending = false;
 };

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::string_view kFormatLine = "varo-positions 1";
 constexpr std::string_view kWallsKey = "walls";
+constexpr std::string_view kPunctuationKey = "punctuation";
+constexpr std::string_view kIndexed = "indexed";
+constexpr std::string_view kUnindexed = "unindexed";
 // The file holds a line or two; anything longer is not one of ours.
 constexpr uint64_t kMaxFileBytes = 4096;
 
@@ -29,7 +32,8 @@ std::u16string PositionRulesFileName(std::u16string_view setName)
 
 std::string FormatPositionRules(const PositionRulesTag& rules)
 {
-    return std::string(kFormatLine) + "\n" + std::string(kWallsKey) + " " + std::to_string(rules.wallGap) + "\n";
+    return std::string(kFormatLine) + "\n" + std::string(kWallsKey) + " " + std::to_string(rules.wallGap) + "\n" +
+           std::string(kPunctuationKey) + " " + std::string(rules.punctuationIndexed ? kIndexed : kUnindexed) + "\n";
 }
 
 bool ParsePositionRules(std::string_view text, PositionRulesTag& rules)
@@ -52,9 +56,15 @@ bool ParsePositionRules(std::string_view text, PositionRulesTag& rules)
         const size_t blank = line.find(' ');
         if (blank == std::string_view::npos)
             continue;
-        if (line.substr(0, blank) == kWallsKey &&
-            (!ParseNumber(line.substr(blank + 1), read.wallGap) || read.wallGap > kMaxWallGap))
+        const std::string_view key = line.substr(0, blank);
+        const std::string_view value = line.substr(blank + 1);
+        if (key == kWallsKey && (!ParseNumber(value, read.wallGap) || read.wallGap > kMaxWallGap))
             return false;
+        if (key == kPunctuationKey) {
+            if (value != kIndexed && value != kUnindexed)
+                return false;
+            read.punctuationIndexed = value == kIndexed;
+        }
     }
     if (first)
         return false;

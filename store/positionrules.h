@@ -3,8 +3,10 @@
 // file beside them ("Index-positions.txt"). An index written elsewhere has no such file: every
 // character of the indexed text takes the next position. varo-build also leaves a wall of
 // unused positions around each heading and each paragraph that is wholly annotation, so that no
-// term matches from one poem into the next; the search and the page highlighter both need to
-// know, the one to keep a '*' from reaching across a wall, the other to find a hit's characters.
+// term matches from one poem into the next, and may leave punctuation out of the positions, so
+// that a line quoted with other punctuation or none is found; the search and the page
+// highlighter both need to know, the one to keep a '*' from reaching across a wall and to leave
+// a query's punctuation out, the other to find a hit's characters.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +21,9 @@ struct PositionRulesTag {
     /// Unused positions between the characters on either side of a wall; 0 when there are no
     /// walls (every index written elsewhere).
     uint32_t wallGap = 0;
+    /// Whether punctuation (text/punctuation.h) takes positions, as in every index written
+    /// elsewhere; where it does not, a query's punctuation is left out as well.
+    bool punctuationIndexed = true;
 
     bool operator==(const PositionRulesTag&) const = default;
 };
@@ -29,7 +34,7 @@ inline constexpr uint32_t kMaxWallGap = 65536;
 /// wildcard-only segments (A*?*B: 602) still stays below it.
 inline constexpr uint32_t kBuilderWallGap = 1000;
 
-/// The file's text for rules: "varo-positions 1\nwalls 1000\n".
+/// The file's text for rules: "varo-positions 1\nwalls 1000\npunctuation unindexed\n".
 std::string FormatPositionRules(const PositionRulesTag& rules);
 
 /// Reads the text of the file. Lines are "key value"; unknown keys are passed over, so that a

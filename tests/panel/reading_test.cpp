@@ -83,6 +83,29 @@ TEST(PageFind, VariantAlternativesMatchEveryForm)
     EXPECT_EQ(find.Matches()[1].length, 2u);
 }
 
+// Punctuation is the editor's: a line typed without it, with its own or with other punctuation
+// finds the text as it is punctuated, the match running over the punctuation; what is all
+// punctuation is found as it is.
+TEST(PageFind, PunctuationOfEitherSideIsPassedOver)
+{
+    struct Case {
+        std::u16string what;
+        size_t count;
+        size_t length;  // of the first match
+    };
+    const std::u16string text = u"白日依山盡，黃河入海流。白日依山盡黃河";
+    const Case cases[] = {
+        {u"盡黃河", 2, 4}, {u"盡，黃河", 2, 4}, {u"盡。黃河", 2, 4},
+        {u"，", 1, 1},     {u"流。白", 1, 3},   {u"河入，", 1, 2},
+    };
+    CPageFind find;
+    for (const Case& c : cases) {
+        find.Find(text, CPageFind::Plain(c.what));
+        ASSERT_EQ(find.Count(), c.count) << testing::PrintToString(c.what.size());
+        EXPECT_EQ(find.Matches()[0].length, c.length) << testing::PrintToString(c.what.size());
+    }
+}
+
 TEST(PageFind, KeepsABoundedNumberOfMatches)
 {
     CPageFind find;

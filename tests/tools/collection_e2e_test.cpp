@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Characters of the corpus: plain ones, members of the variant groups below, one outside the
-// basic plane, and characters without an index slot (they take positions but are never found).
-const std::u32string kAlphabet = U"甲乙丙丁戊己庚辛乾干幹萬万一𠀀、&";
+// basic plane, characters without an index slot (they take positions but are never found) and
+// punctuation (it takes none).
+const std::u32string kAlphabet = U"甲乙丙丁戊己庚辛乾干幹萬万一𠀀ー、&";
 // 干 is listed in groups 0 and 3: it is searched as group 0 but occurs in both streams.
 const char kVariantTable[] = "4E7E,5E72\n842C,4E07\n20000,4E00\n5E72,5E79\n";
 const writer::VariantGroups kGroups = {{0x4E7E, 0x5E72}, {0x842C, 0x4E07}, {0x20000, 0x4E00}, {0x5E72, 0x5E79}};
@@ -64,12 +65,15 @@ struct Category {
 };
 
 // What the page's indexed text is by the documented rules: spans in order, '&' written as the
-// entity "&amp;" and indexed as its five characters.
+// entity "&amp;" and indexed as its five characters, punctuation (、) left out.
 std::u32string Indexed(const std::u32string& text)
 {
     std::u32string out;
     for (char32_t c : text)
-        out += c == U'&' ? std::u32string(U"&amp;") : std::u32string(1, c);
+        if (c == U'&')
+            out += U"&amp;";
+        else if (c != U'、')
+            out += c;
     return out;
 }
 
@@ -153,7 +157,9 @@ public:
             Page page;
             page.label = volume.pages.back().label + 1;
             std::u32string filler = RandomText(ends == U"壬癸" ? 300 : 301);
-            std::replace(filler.begin(), filler.end(), U'&', U'、');  // one position each
+            // One position each: no entity, no punctuation.
+            std::replace(filler.begin(), filler.end(), U'&', U'ー');
+            std::replace(filler.begin(), filler.end(), U'、', U'ー');
             const std::u32string text = ends.substr(0, 1) + filler + ends.substr(1);
             page.lines.push_back({false, {{text, false}}});
             page.expected[INDEX_FULL_TEXT] = page.expected[INDEX_MAIN_TEXT] = Indexed(text);
@@ -421,8 +427,8 @@ TEST_F(CollectionEndToEnd, searchesAgreeWithBruteForceForEveryKind)
             // A second term that searches as the first one does has its hits counted once.
             TermPattern first;
             TermPattern second;
-            if (terms.size() == 2 && CollectPattern(index, NormaliseTerm(terms[0]), useVariants, first) &&
-                CollectPattern(index, NormaliseTerm(terms[1]), useVariants, second) && first == second)
+            if (terms.size() == 2 && PatternOf(index, terms[0], useVariants, first) &&
+                PatternOf(index, terms[1], useVariants, second) && first == second)
                 terms.pop_back();
 
             // Brute force: per term, the pages it hits (ascending) and its hits per page.

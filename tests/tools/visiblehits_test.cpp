@@ -4,11 +4,12 @@
 // '*' and variants, for the three targets: every result page's hits equal the search's count.
 // And where highlighting by searching the page text (what the store does on its own, and what
 // result pages were before) marks exactly the search's hits, the result page is byte for byte
-// the same document.
+// the same document. Half the collections leave punctuation out of their indexes.
 
 #include "tests/support/fixture.h"
 
 #include "engine/index.h"
+#include "store/pagemarkup.h"
 #include "store/pagerender.h"
 #include "store/positionrules.h"
 #include "store/variantrender.h"
@@ -29,9 +30,9 @@ const writer::VariantGroups kGroups = {{0x4E7E, 0x5E72}, {0x842C, 0x4E07}};
 
 class RandomCollection {
 public:
-    explicit RandomCollection(uint32_t seed) : m_random(seed)
+    RandomCollection(uint32_t seed, bool punctuationIndexed) : m_random(seed)
     {
-        const PositionRulesTag rules{kBuilderWallGap};
+        const PositionRulesTag rules{kBuilderWallGap, punctuationIndexed};
         std::vector<writer::PageInput> pages;
         for (uint32_t label = 1; label <= 40; ++label) {
             writer::PageInput page;
@@ -70,6 +71,9 @@ public:
         }
         if (term.size() > 3 && Pick(4) == 0)
             term += U"*" + term.substr(0, 1);
+        // A quotation punctuated otherwise.
+        if (term.size() > 1 && Pick(4) == 0)
+            term.insert(1 + Pick(static_cast<uint32_t>(term.size() - 1)), 1, Pick(2) == 0 ? U'。' : U'，');
         return CCodeConverter::Utf8ToUtf16(test::Utf8(term));
     }
 
@@ -133,8 +137,9 @@ TEST(VisibleHits, everyCountedHitIsShownAndRightPagesRenderAsBefore)
 {
     size_t pagesChecked = 0;
     size_t unchanged = 0;
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        RandomCollection collection(seed);
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        // Collections that index punctuation, and collections that leave it out.
+        RandomCollection collection(seed, seed % 2 == 1);
         std::array<CIndex, 3> indexes;
         for (int kind = 0; kind < 3; ++kind)
             ASSERT_TRUE(indexes[static_cast<size_t>(kind)].Open(collection.Folder(), u"Index", kind));
@@ -173,16 +178,57 @@ TEST(VisibleHits, everyCountedHitIsShownAndRightPagesRenderAsBefore)
                     render::RenderQuery(text, cell, target, query, searched, nullptr, &passes);
                 PageHitsTag searchedHits;
                 LocateHits(searched, cell, passes, searchedHits);
-                if (SameHits(hits, searchedHits)) {
+                // Pages were highlighted by searching their text only in collections that index
+                // punctuation; where it is left out, what it marks around the punctuation was
+                // never said before.
+                if (seed % 2 == 1 && SameHits(hits, searchedHits)) {
                     ASSERT_EQ(document, searched) << what << " page " << page;
                     ++unchanged;
                 }
             }
         }
     }
-    // Most pages of these collections the text search highlighted right; they are compared.
+    // Most pages of the collections that index punctuation the text search highlighted right;
+    // they are compared.
     EXPECT_GT(pagesChecked, 1000u);
-    EXPECT_GT(unchanged, pagesChecked / 2);
+    EXPECT_GT(unchanged, pagesChecked / 4);
+}
+
+// In a collection that leaves punctuation out, a line is found whatever punctuation the query
+// has, or none, and the page marks it over the text's own punctuation as one hit; '?' stands for
+// a character of the text, never for a punctuation mark.
+TEST(VisibleHits, punctuationStandsBetweenNoWords)
+{
+    test::TempDir dir;
+    const PositionRulesTag rules{kBuilderWallGap, false};
+    writer::PageInput page;
+    page.recordName = "c\\t\\v\\2.txt";
+    page.html = build::WrapPlainText("# 登鸛雀樓\n白日依山盡，黃河入海流。", {"題 卷", "卷", 2});
+    page.indexed = build::IndexedTexts(page.html, 2, rules);
+    ASSERT_EQ(writer::WriteTextSet(dir.Path(), "Index", {page}, {}), "");
+    ASSERT_TRUE(writer::WriteFileBytes(dir.Path() / "Index-positions.txt", FormatPositionRules(rules)));
+    CIndex index;
+    ASSERT_TRUE(index.Open(dir.Folder(), u"Index", INDEX_FULL_TEXT));
+    struct Case {
+        std::u16string query;
+        uint32_t hits;
+    };
+    const Case cases[] = {{u"依山盡黃河", 1},     {u"依山盡，黃河", 1}, {u"依山盡。黃河", 1},
+                          {u"「依山盡」黃河", 1}, {u"盡?黃", 0},        {u"盡？黃", 0},
+                          {u"盡?河", 1},          {u"盡??入", 1},       {u"樓白", 0}};
+    for (const Case& c : cases) {
+        std::u16string query = c.query;
+        index.SearchAnd(query, true, false);
+        ASSERT_EQ(index.GetHitCounts(), c.hits ? CDWordArray{c.hits} : CDWordArray{})
+            << CCodeConverter::Utf16ToUtf8(c.query);
+    }
+    std::u16string query = u"盡，黃";
+    index.SearchAnd(query, true, false);
+    std::string document;
+    ASSERT_EQ(index.RenderResultPage(0, document, query, 0, false), 1);
+    EXPECT_NE(document.find(AnchorTag(0) + std::string(kHighlightStart) + "盡，黃" + std::string(kHighlightEnd)),
+              std::string::npos)
+        << document;
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ std::string WriteCollection(const SourceTree& tree, const writer::VariantGroups&
     const bool pairs = options.pairs;
     PositionRulesTag rules;
     rules.wallGap = options.walls ? kBuilderWallGap : 0;
+    rules.punctuationIndexed = options.keepPunctuation;
     std::string catalogue;
     if (std::string error = writer::BuildCatalogueImage(MakeCatalogue(tree), catalogue); !error.empty())
         return error;

@@ -33,6 +33,9 @@ struct BuildOptions {
     /// Whether headings and paragraphs that are wholly annotation stand behind walls that no
     /// term matches across (Index-positions.txt says so to the readers).
     bool walls = true;
+    /// Whether punctuation takes positions in the indexes (text/punctuation.h); by default it
+    /// takes none, so that a line quoted with other punctuation or none is found.
+    bool keepPunctuation = false;
 };
 
 struct OutputFile {

@@ -35,13 +35,17 @@ constexpr char kUsage[] =
     "                   longer\n"
     "  --no-walls       let terms match across headings and across paragraphs that are wholly\n"
     "                   annotation (by default no term does, not even with '*')\n"
+    "  --keep-punctuation\n"
+    "                   give punctuation (，。、「」…) positions in the indexes, so that a phrase\n"
+    "                   is found only with the punctuation of the text (by default punctuation\n"
+    "                   is left out of the indexes and of every query)\n"
     "  --quiet          no progress and no summary, only warnings and errors\n"
     "  --help           this text\n"
     "\n"
     "exit codes: 0 built, 1 refused or failed (the message names the cause), 2 usage error\n";
 
 constexpr varo::cli::OptionSpec kOptionSpec[] = {
-    {"--variants", true}, {"--no-pairs"}, {"--no-walls"}, {"--quiet"}, {"--help"}, {"-h"},
+    {"--variants", true}, {"--no-pairs"}, {"--no-walls"}, {"--keep-punctuation"}, {"--quiet"}, {"--help"}, {"-h"},
 };
 
 // Progress as a percentage on one line, only when standard error is a terminal.
@@ -119,6 +123,7 @@ int main(int argc, char** argv)
         options.variants = *variants;
     options.pairs = !arguments.Has("--no-pairs");
     options.walls = !arguments.Has("--no-walls");
+    options.keepPunctuation = arguments.Has("--keep-punctuation");
     const bool quiet = arguments.Has("--quiet");
     options.fallbackFolder = varo::ToNativePath(varo::ExecutableFolder());
 

@@ -150,7 +150,7 @@ int RunKwic(const CommandContext& context)
     return AnswerQueries<KwicAnswer>(context, operand,
                                      {[&](const std::u16string& query) { return runner.Run(query); },
                                       [](const KwicAnswer& answer) { return answer.search.error; }, AnswerJson,
-                                      WriteAnswerText});
+                                      WriteAnswerText, [](const KwicAnswer& answer) { return answer.search.note; }});
 }
 
 }  // namespace

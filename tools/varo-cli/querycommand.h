@@ -34,6 +34,9 @@ struct QueryCommandTag {
     std::function<std::string(const Answer& answer)> refusal;
     std::function<std::string(const Answer& answer, bool withElapsed)> json;
     std::function<void(std::FILE* out, const Answer& answer)> text;
+    /// What the panel tells the reader of how the query was searched (the punctuation it left
+    /// out), written to standard error; empty when nothing.
+    std::function<std::u16string(const Answer& answer)> note;
 };
 
 /// Answers the operand (a query the syntax refuses fails with kExitQuery, one the panel refuses
@@ -61,6 +64,9 @@ int AnswerQueries(const CommandContext& context, std::string_view operand, const
     const Answer answer = command.run(query);
     if (const std::string refusal = command.refusal(answer); !refusal.empty())
         throw CommandFailure(kExitData, refusal);
+    if (command.note)
+        if (const std::u16string note = command.note(answer); !note.empty())
+            WriteLine(context.streams.err, "varo-cli: " + DisplayText(note));
     if (context.args.Has("--json"))
         WriteLine(context.streams.out, command.json(answer, false));
     else

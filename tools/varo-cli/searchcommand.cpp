@@ -80,7 +80,7 @@ int RunSearch(const CommandContext& context)
     return AnswerQueries<SearchAnswer>(context, operand,
                                        {[&](const std::u16string& query) { return runner.Run(query); },
                                         [](const SearchAnswer& answer) { return answer.error; }, AnswerJson,
-                                        WriteAnswerText});
+                                        WriteAnswerText, [](const SearchAnswer& answer) { return answer.note; }});
 }
 
 }  // namespace

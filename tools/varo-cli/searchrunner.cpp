@@ -43,6 +43,7 @@ SearchAnswer SearchRunner::Run(const std::u16string& query)
             CollectScope(m_scopes[i], answer);
     }
     answer.elapsedUs = MicrosecondsSince(start);
+    answer.note = model.QueryNote(query);
     if (m_scopes.size() != 1)
         answer.summary = SummaryText(answer.results.size(), answer.hits);
     return answer;

@@ -25,6 +25,7 @@ struct SearchAnswer {
     std::vector<SearchNodeTag> results;
     std::vector<ScopeResultsTag> scopes;
     int64_t elapsedUs = 0;
+    std::u16string note;  // how the query was searched, as the panel tells the reader
 };
 
 // The engine is asked once and each entry's results are collected from the same hit set, as a

@@ -103,7 +103,7 @@ int RunStats(const CommandContext& context)
     return AnswerQueries<StatsAnswer>(context, operand,
                                       {[&](const std::u16string& query) { return Count(runner, query); },
                                        [](const StatsAnswer& answer) { return answer.search.error; }, AnswerJson,
-                                       WriteAnswerText});
+                                       WriteAnswerText, [](const StatsAnswer& answer) { return answer.search.note; }});
 }
 
 }  // namespace

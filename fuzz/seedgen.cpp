@@ -295,9 +295,10 @@ void VerticalSeeds(const std::filesystem::path& root)
         pages.push_back(page.html);
     const std::string note = "<font size=-1 color=\"#993366\">";
     const std::string hit = "<b style='color:red;background:#D9D9D9;'>";
-    pages.push_back("<title>T</title><TD>卷一</TD><TD><h4>題</h4><p>" + note + "〔唐〕李白</font></p><p>" +
-                    "<a name=\"0000\"></a>" + hit + "清</b>" + hit + "<a name=\"0001\"></a>潤</b>潘郎" + note +
-                    "一作清潤潘郎玉不如。</font>，「中庭」蕙草……雪消初。<br>ABC 12 𩙫\xEE\x80\x80葛\xF3\xA0\x84\x80</p></TD>");
+    pages.push_back(
+        "<title>T</title><TD>卷一</TD><TD><h4>題</h4><p>" + note + "〔唐〕李白</font></p><p>" +
+        "<a name=\"0000\"></a>" + hit + "清</b>" + hit + "<a name=\"0001\"></a>潤</b>潘郎" + note +
+        "一作清潤潘郎玉不如。</font>，「中庭」蕙草……雪消初。<br>ABC 12 𩙫\xEE\x80\x80葛\xF3\xA0\x84\x80</p></TD>");
     std::string deep;
     for (int i = 0; i < 40; ++i)
         deep += note + "<b>" + "一";

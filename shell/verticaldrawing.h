@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPointF>
+#include <QStaticText>
 
 #include <vector>
 
@@ -35,11 +36,22 @@ public:
     const QFont& Font(float pixelSize, bool bold);
     /// The width of a character set horizontally, in ems: its length down a column when turned.
     double RotatedAdvance(char32_t c);
+    /// A glyph's text laid out once in the font of its size and weight, and its font's ascent:
+    /// a page repeats its characters, and laying a text out shapes it.
+    struct PreparedTag {
+        QStaticText text;
+        double width = 0;
+        double ascent = 0;
+    };
+    const PreparedTag& Prepared(const QString& text, float pixelSize, bool bold);
 
 private:
+    static quint64 Key(float pixelSize, bool bold);
+
     QFont m_base;
     QHash<quint64, QFont> m_fonts;
     QHash<char32_t, double> m_advances;
+    QHash<QPair<QString, quint64>, PreparedTag> m_prepared;
 };
 
 struct VerticalColoursTag {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -196,17 +197,21 @@ std::vector<VerticalMarkTag> CVerticalView::Marks() const
     return marks;
 }
 
-void CVerticalView::paintEvent(QPaintEvent*)
+// Only the columns in the region to paint are drawn: scrolling moves what is shown and paints
+// the strip it uncovers.
+void CVerticalView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPointF origin = Origin();
     varo::shell::VerticalColoursTag colours;
     colours.text = palette().color(QPalette::Text);
     colours.selectedText = palette().color(QPalette::HighlightedText);
-    DrawColumns(painter, m_layout, m_page, m_layout.ColumnsBetween(-origin.x(), viewport()->width() - origin.x()),
-                origin, Marks(), colours, m_fonts);
+    DrawColumns(painter, m_layout, m_page,
+                m_layout.ColumnsBetween(area.left() - origin.x(), area.right() + 1 - origin.x()), origin, Marks(),
+                colours, m_fonts);
 }
 
 // The columns are as long as the view is high: a change of height (of the window, or a scroll
@@ -225,9 +230,11 @@ bool CVerticalView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void CVerticalView::scrollContentsBy(int, int)
+// The columns move right as the bar's value grows (the reader reads on to the left), the other
+// way from the offset the scroll area hands over.
+void CVerticalView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    viewport()->scroll(-dx, dy);
 }
 
 void CVerticalView::ScrollBy(double columns)

@@ -63,7 +63,7 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-icons.cmake)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/varo)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${packaging}/copyright DESTINATION ${doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/source-format.md
-              ${PROJECT_SOURCE_DIR}/docs/architecture.md DESTINATION ${doc_dir})
+              ${PROJECT_SOURCE_DIR}/docs/import.md ${PROJECT_SOURCE_DIR}/docs/architecture.md DESTINATION ${doc_dir})
 
 # cpack -G DEB in the build folder (packaging/build-deb.sh builds one with the sample).
 set(CPACK_GENERATOR DEB)

@@ -317,6 +317,28 @@ void VerticalSeeds(const std::filesystem::path& root)
     }
 }
 
+// Source texts of the three formats varo-build reads, each after a page-size byte.
+void ImportSeeds(const std::filesystem::path& root)
+{
+    SeedFolder folder(root, "fuzz_import");
+    static const char* const kTexts[] = {
+        "# 學而\n子曰{孔子}：學而\\\n時習之\r不亦\\{說\\}乎\n\n&<>",
+        ("# -*- mode: mandoku-view -*-\n#+TITLE: 論語\n#+PROPERTY: BASEEDITION CHANT\n<pb:KR1h0004_CHANT_001-1a>¶\n"
+         "** 1 《學而篇第一》\n\n# src: LY "
+         "01.01\n1.1子曰：¶\n「學而時習之，¶¶\n不亦說乎？」<pb:KR1h0004_CHANT_001-1b>¶\n"
+         "&KR0008;&amp;<md:x>&KR9999;{}\\#\n"),
+        ("序\n# 卷一\n## "
+         "靜夜思\n床前明月光，\n疑是地上霜。\n\n一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十。一二三"
+         "四五六七八九十{一二三四五六七八九十一二三四五\\{六七八九十}\n# 卷二\n"),
+    };
+    for (const char* text : kTexts) {
+        Writer seed;
+        seed.Byte(5);  // pages of 20 characters
+        seed.Blob(text, 0);
+        folder.Add(seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -333,5 +355,6 @@ int main(int argc, char** argv)
     RenderSeeds(root);
     PairSeeds(root);
     VerticalSeeds(root);
+    ImportSeeds(root);
     return 0;
 }

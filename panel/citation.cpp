@@ -1,11 +1,28 @@
 #include "panel/citation.h"
 
 #include "panel/catalogueorder.h"
+#include "panel/editionpages.h"
 #include "panel/paneltext.h"
 
 namespace varo {
 
-std::optional<CitationTag> CitationOf(const CCatalogue& catalogue, uint32_t page)
+namespace {
+
+constexpr std::pair<char16_t, char16_t> kBrackets[] = {
+    {u'（', u'）'}, {u'(', u')'}, {u'〔', u'〕'}, {u'[', u']'}, {u'【', u'】'}};
+
+// Whether the citation so far ends in an opening bracket that the format closes right at rest.
+bool BracketsAround(std::u16string_view out, std::u16string_view rest)
+{
+    for (const auto& [open, close] : kBrackets)
+        if (!out.empty() && out.back() == open && !rest.empty() && rest.front() == close)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<CitationTag> CitationOf(const CCatalogue& catalogue, uint32_t page, const CFileList* store)
 {
     if (catalogue.m_root == nullptr)
         return std::nullopt;
@@ -24,6 +41,8 @@ std::optional<CitationTag> CitationOf(const CCatalogue& catalogue, uint32_t page
         else if (node->level == 3)
             citation.volume = node->name;
     }
+    if (store != nullptr)
+        citation.editionPage = CEditionPages(*store).Of(page);
     return citation;
 }
 
@@ -32,7 +51,7 @@ std::u16string FormatCitation(std::u16string_view format, const CitationTag& cit
     const std::pair<std::u16string_view, std::u16string> fields[] = {
         {u"{category}", citation.category},      {u"{title}", citation.title},
         {u"{volume}", citation.volume},          {u"{label}", DecimalText(citation.label)},
-        {u"{page}", DecimalText(citation.page)},
+        {u"{page}", DecimalText(citation.page)}, {u"{edition}", citation.editionPage},
     };
     std::u16string out;
     for (size_t i = 0; i < format.size();) {
@@ -41,6 +60,10 @@ std::u16string FormatCitation(std::u16string_view format, const CitationTag& cit
             if (format.substr(i).starts_with(name)) {
                 out += value;
                 i += name.size();
+                if (value.empty() && BracketsAround(out, format.substr(i))) {
+                    out.pop_back();
+                    ++i;
+                }
                 replaced = true;
                 break;
             }

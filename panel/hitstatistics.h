@@ -21,6 +21,9 @@ struct StatNodeTag {
     std::u16string name;
     uint64_t pages = 0;
     uint64_t hits = 0;
+    /// The edition pages a title or volume spans, where its pages name them (AddEditionRanges,
+    /// editionpages.h); empty otherwise.
+    std::u16string editionPages{};
 };
 
 /// The scope (pages and hits of every result) followed by each entry below it that holds at

@@ -215,8 +215,12 @@ CKwicView::CKwicView(QWidget* parent)
         {QStringLiteral("頁順"), QStringLiteral("目録順"), QStringLiteral("前の字順"), QStringLiteral("後の字順")});
     m_order->setToolTip(QStringLiteral("前の字順は語の直前の字から逆に読んで並べます"));
     auto* exportMenu = new QMenu(m_export);
-    varo::shell::AddTableActions(exportMenu, this, QStringLiteral("用例"),
-                                 [this] { return varo::KwicTable(m_model->Lines(), m_model->Results()); });
+    varo::shell::AddTableActions(exportMenu, this, QStringLiteral("用例"), [this] {
+        if (m_source.index == nullptr)
+            return varo::KwicTable(m_model->Lines(), m_model->Results());
+        varo::CEditionPages editions(m_source.index->FileList());
+        return varo::KwicTable(m_model->Lines(), m_model->Results(), &editions);
+    });
     m_export->setMenu(exportMenu);
 
     m_table->setModel(m_model);

@@ -143,6 +143,8 @@ void CLeftForm::UpdateStatistics()
     std::vector<varo::StatNodeTag> statistics = varo::HitStatistics(*scope, m_model->SearchResults());
     if (whole)
         statistics.front().name = varo::kWholeCollectionScopePath;
+    varo::CEditionPages editions(m_model->m_index.FileList());
+    varo::AddEditionRanges(statistics, m_model->m_catalogue.m_NodeItem, editions);
     m_statistics->SetStatistics(std::move(statistics));
 }
 
@@ -200,8 +202,10 @@ void CLeftForm::ShowResultListMenu(const QPoint& position)
     order->setChecked(m_model->m_resultList.CatalogueOrder());
     connect(order, &QAction::toggled, this, &CLeftForm::SetCatalogueOrder);
     menu.addSeparator();
-    varo::shell::AddTableActions(&menu, this, QStringLiteral("検索結果"),
-                                 [this] { return varo::ResultTable(m_model->m_resultList.m_results); });
+    varo::shell::AddTableActions(&menu, this, QStringLiteral("検索結果"), [this] {
+        varo::CEditionPages editions(m_model->m_index.FileList());
+        return varo::ResultTable(m_model->m_resultList.m_results, &editions);
+    });
     menu.exec(m_results->viewport()->mapToGlobal(position));
 }
 
@@ -210,7 +214,7 @@ std::optional<varo::CitationTag> CLeftForm::ShownPageCitation() const
     const std::optional<uint32_t> page = m_model->m_pageDisplay.m_shownPage;
     if (!page)
         return std::nullopt;
-    return varo::CitationOf(m_model->m_catalogue, *page);
+    return varo::CitationOf(m_model->m_catalogue, *page, &m_model->m_index.FileList());
 }
 
 void CLeftForm::ShowHistoryMenu()

@@ -50,6 +50,20 @@ TableRow PageColumns(const SearchNodeTag& result)
             DecimalText(result.pageNumber)};
 }
 
+// Inserts a column before column `at` of every row, when any of its values is not empty: the
+// heading in the first row, values[i] in row i + 1.
+void InsertColumn(std::vector<TableRow>& rows, size_t at, std::u16string heading, std::vector<std::u16string> values)
+{
+    if (std::all_of(values.begin(), values.end(), [](const std::u16string& value) { return value.empty(); }))
+        return;
+    rows[0].insert(rows[0].begin() + static_cast<ptrdiff_t>(at), std::move(heading));
+    for (size_t i = 0; i < values.size(); ++i)
+        rows[i + 1].insert(rows[i + 1].begin() + static_cast<ptrdiff_t>(at), std::move(values[i]));
+}
+
+constexpr size_t kEditionColumn = 5;  // after 類別 書名 巻 頁 頁番号
+constexpr char16_t kEditionHeading[] = u"版本頁";
+
 }  // namespace
 
 std::string FormatTable(const std::vector<TableRow>& rows, TableFormat format)
@@ -103,19 +117,25 @@ std::u16string MarkedAfter(const KwicLineTag& line)
     return MarkedText(line, size_t{line.beforeUnits} + line.hitUnits, line.text.size());
 }
 
-std::vector<TableRow> ResultTable(const std::vector<SearchNodeTag>& results)
+std::vector<TableRow> ResultTable(const std::vector<SearchNodeTag>& results, CEditionPages* editionPages)
 {
     std::vector<TableRow> rows{{u"類別", u"書名", u"巻", u"頁", u"頁番号", u"箇所"}};
+    std::vector<std::u16string> editions;
     for (const SearchNodeTag& result : results) {
         TableRow& row = rows.emplace_back(PageColumns(result));
         row.push_back(DecimalText(result.hitCount));
+        if (editionPages != nullptr)
+            editions.push_back(editionPages->Of(result.pageNumber));
     }
+    InsertColumn(rows, kEditionColumn, kEditionHeading, std::move(editions));
     return rows;
 }
 
-std::vector<TableRow> KwicTable(const std::vector<KwicLineTag>& lines, const std::vector<SearchNodeTag>& results)
+std::vector<TableRow> KwicTable(const std::vector<KwicLineTag>& lines, const std::vector<SearchNodeTag>& results,
+                                CEditionPages* editionPages)
 {
     std::vector<TableRow> rows{{u"類別", u"書名", u"巻", u"頁", u"頁番号", u"前", u"語", u"後"}};
+    std::vector<std::u16string> editions;
     for (const KwicLineTag& line : lines) {
         if (line.result >= results.size())
             continue;
@@ -123,13 +143,17 @@ std::vector<TableRow> KwicTable(const std::vector<KwicLineTag>& lines, const std
         row.push_back(MarkedBefore(line));
         row.push_back(MarkedHit(line));
         row.push_back(MarkedAfter(line));
+        if (editionPages != nullptr)
+            editions.push_back(editionPages->Of(results[line.result].pageNumber));
     }
+    InsertColumn(rows, kEditionColumn, kEditionHeading, std::move(editions));
     return rows;
 }
 
 std::vector<TableRow> StatisticsTable(const std::vector<StatNodeTag>& stats)
 {
     std::vector<TableRow> rows{{u"類別", u"書名", u"巻", u"階層", u"頁数", u"箇所"}};
+    std::vector<std::u16string> editions;
     // The names of the entries above the current one, by catalogue level.
     std::u16string names[4];
     for (const StatNodeTag& node : stats) {
@@ -139,7 +163,9 @@ std::vector<TableRow> StatisticsTable(const std::vector<StatNodeTag>& stats)
             names[below].clear();
         rows.push_back({names[1], names[2], names[3], DecimalText(node.level),
                         DecimalText(static_cast<int64_t>(node.pages)), DecimalText(static_cast<int64_t>(node.hits))});
+        editions.push_back(node.editionPages);
     }
+    InsertColumn(rows, 3, kEditionHeading, std::move(editions));  // after 類別 書名 巻
     return rows;
 }
 

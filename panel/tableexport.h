@@ -4,6 +4,7 @@
 // texts come from the collection, so every field is written so that no tab, comma, quote or
 // line end in it can split a row or a field, and none can start a spreadsheet formula.
 
+#include "panel/editionpages.h"
 #include "panel/hitstatistics.h"
 #include "panel/kwic.h"
 #include "panel/resultlist.h"
@@ -34,10 +35,14 @@ std::u16string MarkedBefore(const KwicLineTag& line);
 std::u16string MarkedHit(const KwicLineTag& line);
 std::u16string MarkedAfter(const KwicLineTag& line);
 
-/// The tables with their headings: 類別 書名 巻 頁 頁番号 and the table's own columns.
-std::vector<TableRow> ResultTable(const std::vector<SearchNodeTag>& results);
-std::vector<TableRow> KwicTable(const std::vector<KwicLineTag>& lines, const std::vector<SearchNodeTag>& results);
+/// The tables with their headings: 類別 書名 巻 頁 頁番号 and the table's own columns. Given
+/// the edition pages of the collection, a table of pages of which any names its edition page has
+/// one more column after 頁番号, 版本頁; tables of other collections stay as they are.
+std::vector<TableRow> ResultTable(const std::vector<SearchNodeTag>& results, CEditionPages* editionPages = nullptr);
+std::vector<TableRow> KwicTable(const std::vector<KwicLineTag>& lines, const std::vector<SearchNodeTag>& results,
+                                CEditionPages* editionPages = nullptr);
 /// stats as HitStatistics gives them; each entry is named by the entries above it in the list.
+/// When an entry has edition pages (AddEditionRanges), a column 版本頁 follows 巻.
 std::vector<TableRow> StatisticsTable(const std::vector<StatNodeTag>& stats);
 
 }  // namespace varo

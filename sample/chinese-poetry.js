@@ -9,7 +9,8 @@
 // OUTPUT is emptied and rewritten.
 //
 // Texts are taken as the package has them, simplified or traditional. Poems become a heading
-// (the title), an annotation line with the dynasty and author, the lines of the poem and
+// (the title), an annotation line with the dynasty and author, the poem as one paragraph with a
+// line break after each of its lines (a line ending in a backslash goes on in the next), and
 // annotation lines for notes. Pages hold whole poems or paragraphs up to about PAGE_CHARS
 // characters; volumes follow the works' own divisions and are split after VOLUME_PAGES pages.
 'use strict';
@@ -62,6 +63,18 @@ function escapeText(text) {
 const heading = (text) => '# ' + escapeText(text);
 const annotation = (text) => '{' + escapeText(text) + '}';
 const line = (text) => escapeText(text);
+
+// The page format's line continuation: the paragraph goes on in the next line, after a line
+// break. It is markup, not text, so it does not count towards a page's characters.
+const CONTINUATION = '\\';
+const continues = (text) => text.endsWith(CONTINUATION);
+const textCharacters = (text) => characters(text) - (continues(text) ? 1 : 0);
+
+// The lines of a poem as one paragraph: every line but the last goes on in the next.
+function verse(lines) {
+  const escaped = (lines || []).map(line).filter((l) => l);
+  return escaped.map((l, i) => (i + 1 < escaped.length ? l + CONTINUATION : l));
+}
 
 // Cuts a long paragraph after sentence ends so that no line is much longer than a page.
 function splitLong(text) {
@@ -124,7 +137,7 @@ class TitleWriter {
   }
 
   addLine(text) {
-    const size = characters(text);
+    const size = textCharacters(text);
     if (this.pageChars + size > PAGE_CHARS && this.page.length) this.flushPage();
     this.page.push(text);
     this.pageChars += size;
@@ -134,11 +147,17 @@ class TitleWriter {
   addBlock(lines) {
     lines = lines.filter((l) => l && l !== '# ' && l !== '{}');
     if (!lines.length) return;
-    const size = lines.reduce((sum, l) => sum + characters(l), 0);
+    const size = lines.reduce((sum, l) => sum + textCharacters(l), 0);
     if (this.pageChars + size > PAGE_CHARS && this.page.length) this.flushPage();
     for (const l of lines) {
       const isProse = !l.startsWith('#') && !l.startsWith('{');
-      for (const piece of isProse ? splitLong(l) : [l]) this.addLine(piece);
+      if (!isProse) {
+        this.addLine(l);
+        continue;
+      }
+      // A line too long for a page is cut; the pieces of a poem's line stay in its paragraph.
+      const text = continues(l) ? l.slice(0, -CONTINUATION.length) : l;
+      for (const piece of splitLong(text)) this.addLine(continues(l) ? piece + CONTINUATION : piece);
     }
   }
 
@@ -197,7 +216,7 @@ function poemBlock({ title, dynasty, author, lines, notes }) {
   return [
     heading(title || '無題'),
     byline(dynasty, author),
-    ...(lines || []).map(line),
+    ...verse(lines),
     ...[].concat(notes || []).filter((n) => n && String(n).trim()).map(annotation),
   ];
 }

@@ -615,7 +615,8 @@ void CVaroView::EditCitationFormat()
     const QString format = QInputDialog::getText(
         this, QStringLiteral("引用の書式"),
         QStringLiteral("出典の行の書式です。{category} 類別、{title} 書名、{volume} 巻、{label} 頁、"
-                       "{page} 頁番号がそれぞれに置き換わります。"),
+                       "{page} 頁番号、{edition} 版本の頁（001-1a など）がそれぞれに置き換わります。"
+                       "版本の頁のない頁では、{edition} はすぐ外側の括弧ごと省かれます。"),
         QLineEdit::Normal, CitationFormat(), &accepted);
     if (accepted)
         SetCitationFormat(format.isEmpty() ? QString::fromStdU16String(varo::kDefaultCitationFormat) : format);

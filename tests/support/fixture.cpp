@@ -73,4 +73,10 @@ std::string ReadFileBytes(const std::filesystem::path& path)
     return bytes.str();
 }
 
+void WriteFileMakingFolders(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 }  // namespace varo::test

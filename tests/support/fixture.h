@@ -38,4 +38,7 @@ std::u32string Utf32(const std::string& utf8);
 /// Reads a whole file.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+/// Writes a file whole, making the folders above it first.
+void WriteFileMakingFolders(const std::filesystem::path& path, const std::string& bytes);
+
 }  // namespace varo::test

@@ -3,6 +3,7 @@
 #include "tests/tools/clirunner.h"
 
 #include "engine/index.h"
+#include "store/editionpage.h"
 #include "store/filelist.h"
 #include "text/codeconverter.h"
 #include "tools/writer/cataloguewriter.h"
@@ -166,6 +167,27 @@ TEST_F(CliTest, search_listsScopeResultsInLabelOrder)
     EXPECT_EQ(Run({"search", "--scope", "9", "詩"}).out,
               "全部で 1 頁で、1 箇所でした。\n類別\t書名\t巻\t頁\tpage\thits\n史部\t史記\t本紀\t7\t6\t1\n");
     EXPECT_EQ(Run({"search", "--scope", "9", "孟"}).out, "全部で 0 頁で、0 箇所でした。\n");
+}
+
+// A page that names its place in a printed edition gives its lines an "edition"; pages that name
+// none (every page above) give none.
+TEST(CliEditionPages, kwic_namesTheEditionPageWhereThePageHasOne)
+{
+    TempDir data;
+    writer::PageInput marked = SimplePage("c\\v\\0001.htm", U"學而時習之");
+    marked.html.replace(marked.html.find("margin"), 6, EditionPageMarkup("CHANT 001-1a"));
+    ASSERT_EQ(writer::WriteTextSet(data.Path(), "Index", {marked, SimplePage("c\\v\\0002.htm", U"習")}, {}), "");
+    std::string catalogue;
+    ASSERT_EQ(
+        writer::BuildCatalogueImage({{u"經部", 1, 1, 2, 1}, {u"論語", 2, 1, 2, 1}, {u"學而", 3, 1, 2, 1}}, catalogue),
+        "");
+    ASSERT_TRUE(writer::WriteFileBytes(data.Path() / "zlq.dir", catalogue));
+    const std::string out = RunCli({"--data", data.Path().string(), "kwic", "--json", "--width", "1", "習"}).out;
+    EXPECT_NE(out.find(R"("hit":"習","after":"之","category":"經部","title":"論語","volume":"學而","anchor":0,)"
+                       R"("edition":"CHANT 001-1a"})"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"("volume":"學而","anchor":0})"), std::string::npos) << out;  // page 2
 }
 
 TEST_F(CliTest, kwic_listsEveryHitWithItsContext)

@@ -153,6 +153,7 @@ TEST(PageText, plainTextMarkupBecomesItemsOfTheTextCell)
         {"\\{甲\\}\\\\\n\\# 乙\n#\t丙 \r\n\n  ", 2, "{甲}\\# 乙丙", "{甲}\\# 乙丙", ""},
         {"甲&乙<b>丙", 1, "甲&amp;乙&lt;b&gt;丙", "甲&amp;乙&lt;b&gt;丙", ""},  // entities take positions
         {"{注}", 3, "注", "", "注"},
+        {"甲\\\n乙\r丙", 1, "甲乙丙", "甲乙丙", ""},  // a line break and a lone CR take no position
     };
     for (const Case& c : cases) {
         const std::string html = WrapPlainText(c.text, {"T", "margin", c.label});
@@ -163,6 +164,31 @@ TEST(PageText, plainTextMarkupBecomesItemsOfTheTextCell)
         // The margin sits in the other cell: never indexed.
         EXPECT_EQ(IndexedTexts(html, c.label + 1)[INDEX_FULL_TEXT], Utf32("margin")) << c.text;
     }
+}
+
+// A line that ends in a backslash goes on in the next line, after a line break; a lone CR ends a
+// line as LF does.
+TEST(PageText, backslashContinuesTheParagraphAndEveryLineEndEndsALine)
+{
+    const std::string note(kAnnotationStart);
+    const std::string end(kAnnotationEnd);
+    struct Case {
+        std::string text, body;
+    } cases[] = {
+        {"床前明月光\\\n疑是地上霜\n舉頭", "<p>床前明月光<br>疑是地上霜</p><p>舉頭</p>"},
+        {"甲 \\ \n  乙\\\n\\\n丙", "<p>甲<br>乙<br><br>丙</p>"},  // blanks go; an empty line stays
+        {"甲\\\n\n乙\\", "<p>甲</p><p>乙</p>"},                   // a blank line or the end ends it
+        {"甲\\\\\n乙", "<p>甲\\</p><p>乙</p>"},                   // an escaped backslash
+        {"甲\\\n# 乙", "<p>甲<br># 乙</p>"},                      // a continued line is no heading
+        {"# 題\\\n副", "<h4>題<br>副</h4>"},
+        {"甲{注\\\n文}乙{開\\\n", "<p>甲" + note + "注<br>文" + end + "乙" + note + "開" + end + "</p>"},
+        {"甲\r乙\r\r丙\r\n丁", "<p>甲</p><p>乙</p><p>丙</p><p>丁</p>"},
+        {"甲\\\r乙", "<p>甲<br>乙</p>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(WrapPlainText(c.text, {"T", "m", 2}).find("<TD width=450 vAlign=top>" + c.body + "</TD>"),
+                  std::string::npos)
+            << c.text;
 }
 
 TEST(PageText, htmlPagesAreIndexedFromTheirTextCellWithTagsRemoved)

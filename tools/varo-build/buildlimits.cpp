@@ -4,6 +4,8 @@
 #include "text/codeconverter.h"
 #include "tools/writer/cataloguewriter.h"
 
+#include <algorithm>
+
 namespace varo::build {
 
 namespace {
@@ -82,6 +84,21 @@ std::string CheckPageCount(uint64_t pages)
     if (pages > kMaxPages)
         return "the collection has " + std::to_string(pages) + " pages; at most 4,194,304 fit";
     return {};
+}
+
+std::string FitCatalogueName(std::string_view name, const std::string& what, std::vector<std::string>& warnings)
+{
+    std::u16string units = CCodeConverter::Utf8ToUtf16(name);
+    std::replace(units.begin(), units.end(), u'\t', u' ');
+    if (units.size() > writer::kMaxCatalogueNameUnits) {
+        size_t keep = writer::kMaxCatalogueNameUnits;
+        // A surrogate pair is one character: cut before it rather than through it.
+        if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF)
+            --keep;
+        units.resize(keep);
+        warnings.push_back("the name of " + what + " is cut to the 99 UTF-16 units a catalogue name holds");
+    }
+    return CCodeConverter::Utf16ToUtf8(units);
 }
 
 std::string CheckPositions(const std::array<std::u32string, 3>& texts, const std::string& recordName)

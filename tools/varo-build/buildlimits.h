@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace varo::build {
 
@@ -28,6 +30,10 @@ inline constexpr uint64_t kMaxContentBytes = UINT32_MAX;
 std::string CheckSourceLimits(const SourceTree& tree, uint32_t& nameSize);
 
 std::string CheckPageCount(uint64_t pages);
+
+/// A catalogue name taken from a file's text (a title, a heading) made fit for the catalogue:
+/// tabs as blanks, and cut to 99 UTF-16 units with a warning that names it as what.
+std::string FitCatalogueName(std::string_view name, const std::string& what, std::vector<std::string>& warnings);
 
 /// The number of positions of a page's indexed texts.
 std::string CheckPositions(const std::array<std::u32string, 3>& texts, const std::string& recordName);

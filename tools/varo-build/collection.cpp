@@ -2,9 +2,11 @@
 
 #include "text/codeconverter.h"
 #include "tools/varo-build/buildlimits.h"
+#include "tools/varo-build/importedpages.h"
 #include "tools/varo-build/interruption.h"
 #include "tools/varo-build/pagefile.h"
 #include "tools/varo-build/pagetext.h"
+#include "tools/varo-build/sourceformat.h"
 #include "tools/varo-build/staging.h"
 #include "tools/varo-build/varianttable.h"
 #include "tools/writer/filewriters.h"
@@ -31,6 +33,8 @@ std::string PositionsFileName()
 // Shares of the whole build, for the progress report: reading the pages, then the text
 // store, then the three index kinds, each with its pair file.
 constexpr double kReadShare = 0.40;
+// Of the reading share, what reading a corpus of another format once to learn its pages takes.
+constexpr double kScanShare = 0.05;
 constexpr double kStoreShare = 0.05;
 constexpr double kKindShare = (1.0 - kReadShare - kStoreShare) / 3;
 constexpr double kPairShareOfKind = 0.4;
@@ -94,16 +98,45 @@ using PageSink = std::function<std::string(const std::string& recordName, const 
                                            const std::array<std::u32string, 3>& indexed)>;
 
 // Reads every page of the corpus, in order, into the writer's form and hands it on: only one
-// page is held at a time.
+// page is held at a time (a page file, or the pages of one source file they are cut from).
 std::string ReadPages(const SourceTree& tree, const PositionRulesTag& rules, IBuildProgress* progress,
                       BuildSummary& summary, const PageSink& sink)
 {
     const size_t total = tree.PageCount();
     size_t done = 0;
     uint64_t contentBytes = 0;
+    // A corpus of another format was read once already, to learn its pages.
+    const double start = tree.format == SourceFormat::Folders ? 0 : kScanShare;
+    const auto take = [&](const SourcePage& page, const std::string& html) -> std::string {
+        if (std::string error = CheckPageSize(html.size(), page.recordName, !page.isHtml); !error.empty())
+            return error;
+        if (std::string error = CheckContentSize(contentBytes += html.size(), page.recordName); !error.empty())
+            return error;
+        const std::array<std::u32string, 3> indexed = IndexedTexts(html, page.label, rules);
+        if (std::string error = CheckPositions(indexed, page.recordName); !error.empty())
+            return error;
+        if (page.isHtml && indexed[INDEX_FULL_TEXT].empty() && !html.empty())
+            summary.warnings.push_back("the page " + page.recordName + " has no text in its text cell (cell " +
+                                       std::to_string(page.label % 2 + 1) + " for this label)");
+        summary.characters += CharacterCount(indexed[INDEX_FULL_TEXT]);
+        if (std::string error = sink(page.recordName, html, indexed); !error.empty())
+            return error;
+        if (++done % 256 == 0 || done == total)
+            Report(progress, "reading pages",
+                   start + (kReadShare - start) * static_cast<double>(done) / static_cast<double>(total));
+        return {};
+    };
     std::string source;
     for (const auto& category : tree.categories)
-        for (const auto& title : category.titles)
+        for (const auto& title : category.titles) {
+            if (tree.format != SourceFormat::Folders) {
+                if (std::string error = ReadImportedTitle(tree, title,
+                                                          [&](const SourceVolume&, const SourcePage& page,
+                                                              const std::string& html) { return take(page, html); });
+                    !error.empty())
+                    return error;
+                continue;
+            }
             for (const auto& volume : title.volumes)
                 for (const SourcePage& page : volume.pages) {
                     if (std::string error = ReadPageFile(tree, page, source); !error.empty())
@@ -111,25 +144,10 @@ std::string ReadPages(const SourceTree& tree, const PositionRulesTag& rules, IBu
                     const std::string html =
                         page.isHtml ? std::move(source)
                                     : WrapPlainText(source, {title.name + " " + volume.name, volume.name, page.label});
-                    if (std::string error = CheckPageSize(html.size(), page.recordName, !page.isHtml); !error.empty())
+                    if (std::string error = take(page, html); !error.empty())
                         return error;
-                    if (std::string error = CheckContentSize(contentBytes += html.size(), page.recordName);
-                        !error.empty())
-                        return error;
-                    const std::array<std::u32string, 3> indexed = IndexedTexts(html, page.label, rules);
-                    if (std::string error = CheckPositions(indexed, page.recordName); !error.empty())
-                        return error;
-                    if (page.isHtml && indexed[INDEX_FULL_TEXT].empty() && !html.empty())
-                        summary.warnings.push_back("the page " + page.recordName +
-                                                   " has no text in its text cell (cell " +
-                                                   std::to_string(page.label % 2 + 1) + " for this label)");
-                    summary.characters += CharacterCount(indexed[INDEX_FULL_TEXT]);
-                    if (std::string error = sink(page.recordName, html, indexed); !error.empty())
-                        return error;
-                    if (++done % 256 == 0 || done == total)
-                        Report(progress, "reading pages",
-                               kReadShare * static_cast<double>(done) / static_cast<double>(total));
                 }
+        }
     return {};
 }
 
@@ -354,8 +372,19 @@ std::string BuildCollection(const BuildOptions& options, IBuildProgress* progres
         return failure;
 
     Report(progress, "reading the source folder", 0);
+    const SourceFormat format = options.format ? *options.format : DetectSourceFormat(options.source);
+    summary.format = format;
     SourceTree tree;
-    if (std::string failure = ReadSourceTree(options.source, tree, summary.warnings); !failure.empty())
+    const FileProgress scanned = [progress](size_t done, size_t total) {
+        Report(progress, "reading the source texts",
+               kScanShare * static_cast<double>(done) / static_cast<double>(total));
+    };
+    if (options.pageSize && format != SourceFormat::PlainText)
+        summary.warnings.push_back("--page-size is for plain-text files; the source folder holds " +
+                                   std::string(SourceFormatDescription(format)));
+    if (std::string failure = ReadSourceOfFormat(options.source, format, options.pageSize.value_or(kDefaultPageSize),
+                                                 tree, summary.warnings, scanned);
+        !failure.empty())
         return failure;
     uint32_t nameSize = 0;
     if (std::string failure = CheckSourceLimits(tree, nameSize); !failure.empty())
@@ -386,6 +415,12 @@ std::string BuildCollection(const BuildOptions& options, IBuildProgress* progres
 
     summary.pages = tree.PageCount();
     summary.records = tree.RecordCount();
+    summary.categories = tree.categories.size();
+    for (const auto& category : tree.categories) {
+        summary.titles += category.titles.size();
+        for (const auto& title : category.titles)
+            summary.volumes += title.volumes.size();
+    }
     for (const std::string& name : files.Names())
         summary.files.push_back({name, static_cast<uint64_t>(fs::file_size(output / name, error))});
     return {};

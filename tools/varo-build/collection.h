@@ -4,6 +4,7 @@
 // and moved into the target only when all of it is written, all files or none, so a refused or
 // failed build leaves the target as it was.
 
+#include "tools/varo-build/plaintitle.h"
 #include "tools/varo-build/sourcetree.h"
 #include "tools/writer/cataloguewriter.h"
 
@@ -36,6 +37,10 @@ struct BuildOptions {
     /// Whether punctuation takes positions in the indexes (text/punctuation.h); by default it
     /// takes none, so that a line quoted with other punctuation or none is found.
     bool keepPunctuation = false;
+    /// The layout of the source folder; when unset, the one DetectSourceFormat finds.
+    std::optional<SourceFormat> format{};
+    /// The characters a page of a plain-text title is cut near; when unset, kDefaultPageSize.
+    std::optional<size_t> pageSize{};
 };
 
 struct OutputFile {
@@ -44,6 +49,10 @@ struct OutputFile {
 };
 
 struct BuildSummary {
+    SourceFormat format = SourceFormat::Folders;  // the layout the source folder was read in
+    uint64_t categories = 0;
+    uint64_t titles = 0;
+    uint64_t volumes = 0;
     uint64_t pages = 0;
     uint64_t records = 0;
     uint64_t characters = 0;  // characters of the full-text index over all pages

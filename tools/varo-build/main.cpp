@@ -2,6 +2,8 @@
 
 #include "tools/varo-build/collection.h"
 #include "tools/varo-build/interruption.h"
+#include "tools/varo-build/plaintitle.h"
+#include "tools/varo-build/sourceformat.h"
 
 #include "platform/nativepath.h"
 #include "tools/common/arguments.h"
@@ -22,12 +24,18 @@ constexpr char kUsage[] =
     "usage: varo-build [options] SOURCE OUTPUT\n"
     "\n"
     "Writes a collection (zlq.dir, the Index text store, the three indexes with their pair\n"
-    "files and yitizi.txt) into the folder OUTPUT from the corpus in the folder SOURCE, laid out as\n"
-    "category/title/volume/NNNN.txt (or NNNN.htm); see docs/source-format.md.\n"
+    "files and yitizi.txt) into the folder OUTPUT from the corpus in the folder SOURCE, which is\n"
+    "laid out as category/title/volume/NNNN.txt (or NNNN.htm), or holds Kanripo texts as cloned\n"
+    "(KR1h0004/KR1h0004_001.txt ...), or plain-text files, one title a file (NAME.txt, in\n"
+    "subfolders for categories); see docs/source-format.md.\n"
     "Files of OUTPUT with other names are left alone; nothing is changed when the build fails\n"
     "or is stopped (SIGTERM, SIGHUP, Ctrl-C).\n"
     "\n"
     "options:\n"
+    "  --format F       how SOURCE is laid out: folders, kanripo or text (default: found out\n"
+    "                   from the files; the summary names it)\n"
+    "  --page-size N    the characters a page of a plain-text title is cut near, at a\n"
+    "                   paragraph end (10 to 100000; default 400)\n"
     "  --variants FILE  the variant-character table (default: SOURCE/yitizi.txt, else the\n"
     "                   yitizi.txt beside varo-build, else none)\n"
     "  --no-pairs       write no pair files (Index*-idx.pairs, Index*-idx.gappairs): the\n"
@@ -45,7 +53,9 @@ constexpr char kUsage[] =
     "exit codes: 0 built, 1 refused or failed (the message names the cause), 2 usage error\n";
 
 constexpr varo::cli::OptionSpec kOptionSpec[] = {
-    {"--variants", true}, {"--no-pairs"}, {"--no-walls"}, {"--keep-punctuation"}, {"--quiet"}, {"--help"}, {"-h"},
+    {"--variants", true}, {"--format", true}, {"--page-size", true},
+    {"--no-pairs"},       {"--no-walls"},     {"--keep-punctuation"},
+    {"--quiet"},          {"--help"},         {"-h"},
 };
 
 // Progress as a percentage on one line, only when standard error is a terminal.
@@ -75,6 +85,16 @@ private:
     bool m_shown = false;
 };
 
+std::optional<size_t> PageSize(const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const size_t size = std::stoul(text);
+    if (size < varo::build::kMinPageSize || size > varo::build::kMaxPageSize)
+        return std::nullopt;
+    return size;
+}
+
 std::string Grouped(uint64_t value)
 {
     std::string digits = std::to_string(value);
@@ -86,6 +106,11 @@ std::string Grouped(uint64_t value)
 void PrintSummary(const BuildSummary& summary, const std::filesystem::path& output, double seconds)
 {
     std::printf("built %s in %.1f s\n", output.string().c_str(), seconds);
+    const std::string_view source = varo::build::SourceFormatDescription(summary.format);
+    std::printf("  source      %.*s\n", static_cast<int>(source.size()), source.data());
+    std::printf("  categories  %s\n", Grouped(summary.categories).c_str());
+    std::printf("  titles      %s\n", Grouped(summary.titles).c_str());
+    std::printf("  volumes     %s\n", Grouped(summary.volumes).c_str());
     std::printf("  pages       %s\n", Grouped(summary.pages).c_str());
     std::printf("  characters  %s\n", Grouped(summary.characters).c_str());
     std::printf("  records     %s (catalogue)\n", Grouped(summary.records).c_str());
@@ -124,6 +149,24 @@ int main(int argc, char** argv)
     options.pairs = !arguments.Has("--no-pairs");
     options.walls = !arguments.Has("--no-walls");
     options.keepPunctuation = arguments.Has("--keep-punctuation");
+    if (const std::optional<std::string> format = arguments.Value("--format")) {
+        options.format = varo::build::ParseSourceFormat(*format);
+        if (!options.format) {
+            std::fprintf(stderr, "varo-build: --format takes folders, kanripo or text, not '%s'\n\n%s", format->c_str(),
+                         kUsage);
+            return kExitUsage;
+        }
+    }
+    if (const std::optional<std::string> pageSize = arguments.Value("--page-size")) {
+        const std::optional<size_t> size = PageSize(*pageSize);
+        if (!size) {
+            std::fprintf(stderr,
+                         "varo-build: --page-size takes a number of characters from 10 to 100000, not '%s'\n\n%s",
+                         pageSize->c_str(), kUsage);
+            return kExitUsage;
+        }
+        options.pageSize = *size;
+    }
     const bool quiet = arguments.Has("--quiet");
     options.fallbackFolder = varo::ToNativePath(varo::ExecutableFolder());
 

@@ -15,4 +15,10 @@ namespace varo::build {
 /// is not UTF-8 text (control characters other than tab, line feed and carriage return).
 std::string ReadPageFile(const SourceTree& tree, const SourcePage& page, std::string& bytes);
 
+/// Reads a whole source file of a corpus whose pages are cut from its files (a Kanripo juan, a
+/// plain-text title) with the same checks, at most kMaxPageBytes; shownName names it in the
+/// messages ("KR1h0004/KR1h0004_001.txt").
+std::string ReadSourceFile(const SourceTree& tree, const std::string& file, const std::string& shownName,
+                           std::string& bytes);
+
 }  // namespace varo::build

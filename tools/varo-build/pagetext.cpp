@@ -2,8 +2,10 @@
 
 #include "engine/index.h"
 #include "store/cellpositions.h"
+#include "store/editionpage.h"
 #include "store/pagerender.h"
 #include "text/codeconverter.h"
+#include "tools/varo-build/textlines.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,18 +15,7 @@ namespace varo::build {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view Trim(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    const size_t first = line.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = line.find_last_not_of(kBlanks);
-    return line.substr(first, last - first + 1);
-}
+constexpr std::string_view kLineBreak = "<br>";
 
 void AppendEscaped(std::string& out, char c)
 {
@@ -36,24 +27,30 @@ void AppendEscaped(std::string& out, char c)
     }
 }
 
-// One line's content with its annotations marked up. An annotation left open at the end of the
-// line is closed there; a '}' outside an annotation and a '{' inside one are ordinary text.
-std::string MarkUpLine(std::string_view line)
+// One paragraph's (or heading's) content with its annotations marked up: its lines, joined by
+// line breaks. An annotation left open at the end of the paragraph is closed there; a '}' outside
+// an annotation and a '{' inside one are ordinary text.
+std::string MarkUpLines(const std::vector<std::string_view>& lines)
 {
     std::string out;
     bool inAnnotation = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\\' && i + 1 < line.size()) {
-            AppendEscaped(out, line[++i]);
-        } else if (c == '{' && !inAnnotation) {
-            out += kAnnotationStart;
-            inAnnotation = true;
-        } else if (c == '}' && inAnnotation) {
-            out += kAnnotationEnd;
-            inAnnotation = false;
-        } else {
-            AppendEscaped(out, c);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (n > 0)
+            out += kLineBreak;
+        const std::string_view line = lines[n];
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                AppendEscaped(out, line[++i]);
+            } else if (c == '{' && !inAnnotation) {
+                out += kAnnotationStart;
+                inAnnotation = true;
+            } else if (c == '}' && inAnnotation) {
+                out += kAnnotationEnd;
+                inAnnotation = false;
+            } else {
+                AppendEscaped(out, c);
+            }
         }
     }
     if (inAnnotation)
@@ -61,27 +58,54 @@ std::string MarkUpLine(std::string_view line)
     return out;
 }
 
+// The lines of one paragraph or heading from start on: a line that ends in a continuation
+// backslash takes the next line with it (the backslash dropped), whatever that line starts with;
+// a blank line or the end of the text ends it all the same.
+std::vector<std::string_view> NextParagraph(std::string_view text, size_t& start)
+{
+    std::vector<std::string_view> lines;
+    while (start < text.size()) {
+        std::string_view line = TrimBlanks(NextLine(text, start));
+        if (line.empty() && !lines.empty())
+            break;
+        if (line.empty())
+            continue;
+        if (!EndsInContinuation(line)) {
+            lines.push_back(line);
+            break;
+        }
+        lines.push_back(TrimBlanks(line.substr(0, line.size() - 1)));
+    }
+    return lines;
+}
+
 std::string MarkUpBody(std::string_view text)
 {
     std::string body;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = Trim(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty())
-            continue;
-        if (line[0] == '#')
-            body += "<h4>" + MarkUpLine(Trim(line.substr(1))) + "</h4>";
-        else
-            body += "<p>" + MarkUpLine(line) + "</p>";
+        std::vector<std::string_view> lines = NextParagraph(text, start);
+        if (lines.empty())
+            break;
+        if (!lines[0].empty() && lines[0][0] == '#') {
+            lines[0] = TrimBlanks(lines[0].substr(1));
+            body += "<h4>" + MarkUpLines(lines) + "</h4>";
+        } else {
+            body += "<p>" + MarkUpLines(lines) + "</p>";
+        }
     }
     return body;
 }
 
 }  // namespace
+
+bool EndsInContinuation(std::string_view line)
+{
+    size_t run = 0;
+    while (run < line.size() && line[line.size() - 1 - run] == '\\')
+        ++run;
+    return run % 2 == 1;
+}
 
 std::string EscapeHtml(std::string_view text)
 {
@@ -95,7 +119,12 @@ std::string WrapPlainText(std::string_view text, const PageFrame& frame)
 {
     // The text cell is the wide one, whichever side the label puts it on.
     const std::string textCell = "<TD width=450 vAlign=top>" + MarkUpBody(text) + "</TD>";
-    const std::string marginCell = "<TD width=80 vAlign=top align=\"center\">" + EscapeHtml(frame.margin) + "</TD>";
+    std::string margin = EscapeHtml(frame.margin);
+    if (!frame.editionPage.empty())
+        margin.append(kLineBreak).append(EditionPageMarkup(frame.editionPage));
+    for (const std::string& note : frame.notes)
+        margin.append(kLineBreak).append(EscapeHtml(note));
+    const std::string marginCell = "<TD width=80 vAlign=top align=\"center\">" + margin + "</TD>";
     std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>" +
                        EscapeHtml(frame.title) +
                        "</title></head><body><table border=1 cellPadding=4 cellSpacing=1><tr>";

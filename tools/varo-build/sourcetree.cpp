@@ -22,12 +22,7 @@ bool IsDigit(char c)
 // The reader of the text store takes at most 11 characters of a label.
 constexpr size_t kMaxLabelDigits = 11;
 
-struct Entry {
-    std::string name;
-    fs::path path;
-    bool isFolder = false;
-    bool isLink = false;
-};
+using Entry = SourceEntry;
 
 // What every level of the tree needs: the source folder with its links resolved, against which
 // links are checked, and the warnings collected so far.
@@ -169,6 +164,29 @@ std::string ReadCategory(const Entry& folder, SourceCategory& category, const Re
 
 }  // namespace
 
+std::string OpenSourceFolder(const fs::path& root, SourceTree& tree)
+{
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return "the source folder " + root.string() + " does not exist";
+    tree.root = fs::canonical(root, error);
+    if (error)
+        return "cannot read the source folder " + root.string() + ": " + error.message();
+    return {};
+}
+
+std::string ListSourceFolder(const fs::path& folder, std::vector<SourceEntry>& entries)
+{
+    return ListFolder(folder, entries);
+}
+
+std::string CheckSourceEntry(const SourceEntry& entry, const std::string& shownPath, const fs::path& root)
+{
+    std::vector<std::string> warnings;
+    const Reading reading{root, warnings};
+    return entry.isFolder ? CheckFolder(entry, shownPath, reading) : CheckLink(entry, shownPath, reading);
+}
+
 size_t SourceTree::PageCount() const
 {
     size_t count = 0;
@@ -271,12 +289,8 @@ bool ParsePageFileName(const std::string& fileName, uint64_t& label, bool& isHtm
 std::string ReadSourceTree(const fs::path& root, SourceTree& tree, std::vector<std::string>& warnings)
 {
     tree.categories.clear();
-    std::error_code error;
-    if (!fs::is_directory(root, error))
-        return "the source folder " + root.string() + " does not exist";
-    tree.root = fs::canonical(root, error);
-    if (error)
-        return "cannot read the source folder " + root.string() + ": " + error.message();
+    if (std::string error = OpenSourceFolder(root, tree); !error.empty())
+        return error;
     const Reading reading{tree.root, warnings};
     std::vector<Entry> entries;
     if (std::string listError = ListFolder(root, entries); !listError.empty())

@@ -1,10 +1,13 @@
 #pragma once
 // The source corpus of a collection: a folder tree category/title/volume/NNNN.txt (or .htm).
 // Folders are taken in natural order of their names; a leading "NN_" only orders and is not
-// part of the name shown in the catalogue. docs/source-format.md describes the format.
+// part of the name shown in the catalogue. docs/source-format.md describes the format. The same
+// tree holds a corpus of another format (kanripotree.h, plaintexttree.h), whose pages are cut
+// from its files as they are read.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,12 +30,14 @@ struct SourceVolume {
     std::string folderName;         // as on disk (UTF-8)
     std::string name;               // display name (UTF-8)
     std::vector<SourcePage> pages;  // ascending labels
+    std::string file{};             // a Kanripo juan file whose pages these are; else empty
 };
 
 struct SourceTitle {
     std::string folderName;
     std::string name;
     std::vector<SourceVolume> volumes;
+    std::string file{};  // a plain-text title file whose volumes these are; else empty
 };
 
 struct SourceCategory {
@@ -41,15 +46,50 @@ struct SourceCategory {
     std::vector<SourceTitle> titles;
 };
 
+/// How a source folder is laid out.
+enum class SourceFormat {
+    Folders,    // category/title/volume/NNNN.txt: a file a page
+    Kanripo,    // Kanripo text repositories: a folder a title, a file a juan (kanripotree.h)
+    PlainText,  // plain-text files: a file a title, a subfolder a category (plaintexttree.h)
+};
+
 struct SourceTree {
     std::vector<SourceCategory> categories;
     /// The source folder with every link resolved; the pages are read from inside it.
     std::filesystem::path root{};
+    SourceFormat format = SourceFormat::Folders;
+    /// The characters a page of a plain-text title is cut near.
+    size_t pageSize = 0;
 
     size_t PageCount() const;
     /// Number of catalogue records: one per category, title and volume.
     size_t RecordCount() const;
 };
+
+/// Told how many of the files of a corpus have been read, while a reader of another format reads
+/// them all to learn the pages they hold.
+using FileProgress = std::function<void(size_t done, size_t total)>;
+
+/// One entry of a source folder: a file or a folder.
+struct SourceEntry {
+    std::string name;
+    std::filesystem::path path;
+    bool isFolder = false;
+    bool isLink = false;
+};
+
+/// The entries of a folder in natural order, hidden ones (".name") left out. Returns an empty
+/// string or why the folder cannot be read.
+std::string ListSourceFolder(const std::filesystem::path& folder, std::vector<SourceEntry>& entries);
+
+/// Whether the tree may take an entry in: a link must resolve inside root (the source folder,
+/// resolved), and a folder's name must be UTF-8 text without control characters. Returns an
+/// empty string or the refusal, which names shownPath.
+std::string CheckSourceEntry(const SourceEntry& entry, const std::string& shownPath, const std::filesystem::path& root);
+
+/// Opens a source folder for reading into tree: it must be a folder, and tree.root becomes its
+/// path with every link resolved. Returns an empty string or why it cannot be read.
+std::string OpenSourceFolder(const std::filesystem::path& root, SourceTree& tree);
 
 /// Whether a path with its links resolved lies below a folder (also resolved).
 ///   "/src/a/1.txt" in "/src" => true; "/srcx/1.txt" in "/src" => false; "/src" in "/src" => false

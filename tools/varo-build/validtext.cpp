@@ -1,6 +1,7 @@
 #include "tools/varo-build/validtext.h"
 
 #include "text/codeconverter.h"
+#include "tools/varo-build/textlines.h"
 
 #include <cstdio>
 
@@ -52,14 +53,19 @@ std::string MalformedBytes(std::string_view text, size_t start)
 
 std::string TextFault(std::string_view text, bool allowLineBreaks)
 {
+    // A text of lines says in which line, so that an editor finds the place.
+    const auto place = [&](size_t offset) {
+        return " at byte " + std::to_string(offset) +
+               (allowLineBreaks ? ", line " + std::to_string(LineNumberAt(text, offset)) : "");
+    };
     for (size_t index = 0; index < text.size();) {
         const size_t start = index;
         uint32_t codePoint = 0;
         if (!DecodeWellFormed(text, index, codePoint))
-            return "bytes that are not UTF-8 (" + MalformedBytes(text, start) + ") at byte " + std::to_string(start);
+            return "bytes that are not UTF-8 (" + MalformedBytes(text, start) + ")" + place(start);
         const bool lineBreak = codePoint == '\t' || codePoint == '\n' || codePoint == '\r';
         if (IsControl(codePoint) && !(allowLineBreaks && lineBreak))
-            return "the control character " + Hex("U+%04X", codePoint) + " at byte " + std::to_string(start);
+            return "the control character " + Hex("U+%04X", codePoint) + place(start);
     }
     return {};
 }

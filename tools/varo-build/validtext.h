@@ -12,8 +12,10 @@ namespace varo::build {
 /// Why a text is not valid, with the byte offset; empty when it is. Refused: bytes that are not
 /// well-formed UTF-8 (stray or cut-short sequences, overlong forms, encoded surrogates, values
 /// above U+10FFFF) and control characters (U+0000 to U+001F, U+007F, U+0080 to U+009F), except
-/// tab, line feed and carriage return where allowLineBreaks is set (page texts).
+/// tab, line feed and carriage return where allowLineBreaks is set (page texts, whose faults
+/// also name the line).
 ///   "甲\x01" => "the control character U+0001 at byte 3"
+///   "甲\n\x01" as a page text => "the control character U+0001 at byte 4, line 2"
 ///   "\xED\xA0\x80" => "bytes that are not UTF-8 (ED A0 80) at byte 0"
 std::string TextFault(std::string_view text, bool allowLineBreaks);
 

@@ -9,6 +9,7 @@
 #include "tools/varo-cli/searchrunner.h"
 
 #include "panel/catalogueorder.h"
+#include "panel/editionpages.h"
 #include "panel/kwicjob.h"
 #include "panel/paneltext.h"
 #include "panel/tableexport.h"
@@ -35,8 +36,9 @@ constexpr char kUsage[] =
     "  --or, --target T, --no-variants, --scope SLOT|all\n"
     "                 as for 'search'\n"
     "  --json         {\"summary\", \"pages\", \"hits\", \"lines\": [{\"page\", \"label\", \"before\", \"hit\",\n"
-    "                 \"after\", \"category\", \"title\", \"volume\", \"anchor\"}]}: one line per\n"
-    "                 hit the summary counts\n"
+    "                 \"after\", \"category\", \"title\", \"volume\", \"anchor\", \"edition\"}]}: one\n"
+    "                 line per hit the summary counts; \"edition\" (the page's place in a printed\n"
+    "                 edition, CHANT 001-1a) only where the collection names one\n"
     "  --batch        one query per line of standard input, one JSON answer per line, with\n"
     "                 \"elapsed_us\" (time in the search and the line collection); a refused\n"
     "                 query answers {\"query\", \"error\"}\n"
@@ -64,6 +66,7 @@ KwicOrder SortOption(const Arguments& args)
 struct KwicAnswer {
     SearchAnswer search;
     std::vector<KwicLineTag> lines;
+    std::vector<std::u16string> editionPages{};  // of each line's page; empty where it names none
 };
 
 class KwicRunner {
@@ -93,6 +96,9 @@ public:
                                                 : std::vector<uint64_t>{};
         SortKwicLines(answer.lines, m_order, ranks);
         answer.search.elapsedUs = MicrosecondsSince(start);
+        CEditionPages editions(model.m_index.FileList());
+        for (const KwicLineTag& line : answer.lines)
+            answer.editionPages.push_back(editions.Of(answer.search.results[line.result].pageNumber));
         return answer;
     }
 
@@ -109,7 +115,8 @@ std::string AnswerJson(const KwicAnswer& answer, bool withElapsed)
     json.BeginObject().Key("summary").String(answer.search.summary);
     json.Key("pages").Number(uint64_t{answer.search.results.size()}).Key("hits").Number(answer.search.hits);
     json.Key("lines").BeginArray();
-    for (const KwicLineTag& line : answer.lines) {
+    for (size_t i = 0; i < answer.lines.size(); ++i) {
+        const KwicLineTag& line = answer.lines[i];
         const SearchNodeTag& result = answer.search.results[line.result];
         json.BeginObject();
         json.Key("page").Number(result.pageNumber).Key("label").Number(result.pageLabel);
@@ -117,6 +124,8 @@ std::string AnswerJson(const KwicAnswer& answer, bool withElapsed)
         json.Key("after").String(MarkedAfter(line));
         json.Key("category").String(result.categoryName).Key("title").String(result.titleName);
         json.Key("volume").String(result.volumeName).Key("anchor").Number(line.anchor);
+        if (!answer.editionPages[i].empty())
+            json.Key("edition").String(answer.editionPages[i]);
         json.EndObject();
     }
     json.EndArray();

@@ -1,7 +1,8 @@
 // Setting pages in vertical columns: reading the page document and laying it out, for a page
 // like those of the sample (a few poems of about 400 characters with their titles, author lines,
 // hits and a note inside a line) and for a page of 100,000 characters, at the column height of a
-// window and of a small one. The reading and the layout are timed apart too.
+// window (40 characters) and of a low one (13, where the lines of verse break). The reading and
+// the layout are timed apart too.
 //
 //   vertical_bench [--benchmark_filter=...]
 //   vertical_bench --collection=FOLDER
@@ -105,7 +106,7 @@ void LayOutOnly(benchmark::State& state, const PageCase& page)
 }
 
 const PageCase kSamplePage{"SamplePage", 400, 760};
-const PageCase kSamplePageSmallWindow{"SamplePage/SmallWindow", 400, 520};
+const PageCase kSamplePageSmallWindow{"SamplePage/SmallWindow", 400, 260};
 const PageCase kLongPage{"LongPage", 100000, 760};
 
 BENCHMARK_CAPTURE(ReadAndLayOut, SamplePage, kSamplePage)->Unit(benchmark::kMicrosecond);

@@ -399,6 +399,20 @@ VerticalPageTag ReadVerticalPage(std::string_view html, const PageReadLimitsTag&
     return PageReader(html, limits).Read();
 }
 
+void AppendLine(VerticalPageTag& page, std::u16string_view text, uint8_t style)
+{
+    if (!page.lines.empty()) {
+        page.text += u'\n';
+        page.styles.push_back(0);
+    }
+    PageLineTag line;
+    line.begin = static_cast<uint32_t>(page.text.size());
+    page.text += text;
+    page.styles.resize(page.text.size(), style);
+    line.end = static_cast<uint32_t>(page.text.size());
+    page.lines.push_back(line);
+}
+
 long AnchorPosition(const VerticalPageTag& page, std::u16string_view name)
 {
     for (const PageAnchorTag& anchor : page.anchors) {

@@ -70,6 +70,10 @@ struct PageReadLimitsTag {
 ///   two lines, 注 an annotation
 VerticalPageTag ReadVerticalPage(std::string_view html, const PageReadLimitsTag& limits = {});
 
+/// Adds a line of text in one style at the page's end: what the view says about the page, such
+/// as that it was cut short.
+void AppendLine(VerticalPageTag& page, std::u16string_view text, uint8_t style);
+
 /// The text position of the anchor of a name, or -1 when the page has none.
 long AnchorPosition(const VerticalPageTag& page, std::u16string_view name);
 

@@ -22,6 +22,10 @@ constexpr double kColumnsPerStep = 2.0;
 // The pitch of a column of the main text, in ems.
 constexpr double kColumnPitch = 1.0 + varo::kColumnGap;
 
+// What the last column says of a page longer than the vertical view sets.
+const QString kTruncatedNotice = QStringLiteral(
+    "（この頁は長すぎるため、縦書きではここまでを示しています。続きは横書きで読めます：「表示」→「縦書き」）");
+
 }  // namespace
 
 CVerticalView::CVerticalView(QWidget* parent) : QAbstractScrollArea(parent), m_font(QApplication::font())
@@ -38,6 +42,8 @@ CVerticalView::CVerticalView(QWidget* parent) : QAbstractScrollArea(parent), m_f
 void CVerticalView::SetPage(const QByteArray& html)
 {
     m_page = varo::ReadVerticalPage(std::string_view(html.constData(), static_cast<size_t>(html.size())));
+    if (m_page.truncated)
+        varo::AppendLine(m_page, kTruncatedNotice.toStdU16String(), varo::kPageAnnotation);
     m_selectionAnchor = m_selectionCursor = 0;
     m_hit.clear();
     m_found.clear();

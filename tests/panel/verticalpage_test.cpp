@@ -124,7 +124,13 @@ TEST(VerticalPage, LimitsCutALongPageAndSaySo)
     EXPECT_EQ(anchors.anchors.size(), 5u);
     EXPECT_EQ(anchors.lines.size(), 100u);
 
-    for (const VerticalPageTag* page : {&text, &lines, &anchors}) {
+    VerticalPageTag appended = text;
+    AppendLine(appended, u"（以下略）", kPageAnnotation);
+    const VerticalPageTag& noted = appended;
+    EXPECT_EQ(noted.text.substr(text.text.size()), u"\n（以下略）");
+    EXPECT_EQ(noted.lines.back().end, noted.text.size());
+    EXPECT_EQ(StyledText(noted, kPageAnnotation), u"（以下略）");
+    for (const VerticalPageTag* page : {&text, &lines, &anchors, &noted}) {
         ASSERT_EQ(page->styles.size(), page->text.size());
         for (const PageAnchorTag& anchor : page->anchors)
             EXPECT_LE(anchor.position, page->text.size());

@@ -210,6 +210,22 @@ private slots:
         QVERIFY(share(glyphs[0], CVaroView::kCurrentFindMatchColour) >= 0.25);
     }
 
+    // A page longer than the vertical view sets ends with a line that says so and where to read
+    // on, rather than stopping without a word.
+    void longPageEndsWithANotice()
+    {
+        CVerticalView view;
+        view.resize(400, 300);
+        QByteArray html = "<p>";
+        for (int i = 0; i < (1 << 20) / 8 + 10; ++i)
+            html += "天地玄黃宇宙洪荒";
+        view.SetPage(html);
+        const std::u16string& text = view.Page().text;
+        QVERIFY(view.Page().truncated);
+        QVERIFY(text.ends_with(u"横書きで読めます：「表示」→「縦書き」）"));
+        QVERIFY(view.Layout().Glyphs().back().style & varo::kPageAnnotation);
+    }
+
     void printsColumnsOnSheetsFromTheRight()
     {
         TempDir dir;

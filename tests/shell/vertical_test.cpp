@@ -26,6 +26,7 @@ using namespace varo::shell;
 using varo::test::Idle;
 using varo::test::OpenFrame;
 using varo::test::PanelControl;
+using varo::test::SearchAndOpen;
 using varo::test::TempDir;
 
 namespace {
@@ -54,18 +55,6 @@ QPoint CentreOf(const CVerticalView& view, const varo::VerticalGlyphTag& glyph)
                   static_cast<int>(originY + glyph.y + glyph.height / 2));
 }
 
-void SearchAndOpen(CMainFrame& frame, const QString& keywords)
-{
-    PanelControl<QTabWidget>(frame, IDC_TABS)->setCurrentIndex(kSearchTab);
-    QLineEdit* field = frame.LeftForm()->QueryInput()->Field();
-    field->clear();
-    varo::test::TypeText(field, keywords);
-    QTest::mouseClick(PanelControl<QPushButton>(frame, IDC_SEARCH), Qt::LeftButton);
-    CSortListCtrl* results = frame.LeftForm()->ResultList();
-    results->setCurrentItem(results->topLevelItem(0));
-    Idle();
-}
-
 // The characters of a text without blanks, line ends and a text document's table markers.
 QString Characters(const QString& text)
 {
@@ -84,6 +73,15 @@ QFont PageFont(qreal points)
     return font;
 }
 
+// Shows a page in a vertical view of a size, the page font at points.
+void Show(CVerticalView& view, QSize size, qreal points, const QByteArray& html)
+{
+    view.SetPageFont(PageFont(points));
+    view.resize(size);
+    view.show();
+    view.SetPage(html);
+}
+
 }  // namespace
 
 class VerticalViewTest : public QObject {
@@ -93,10 +91,7 @@ private slots:
     void startsAtTheRightAndReadsOnToTheLeft()
     {
         CVerticalView view;
-        view.SetPageFont(PageFont(14));
-        view.resize(500, 400);
-        view.show();
-        view.SetPage(Poems(20));
+        Show(view, QSize(500, 400), 14, Poems(20));
         QScrollBar* bar = view.horizontalScrollBar();
         QCOMPARE(bar->value(), 0);
         QVERIFY(bar->maximum() > 0);
@@ -131,10 +126,7 @@ private slots:
     void dragSelectsAndCopiesInReadingOrder()
     {
         CVerticalView view;
-        view.SetPageFont(PageFont(14));
-        view.resize(500, 300);
-        view.show();
-        view.SetPage(Poems(1));
+        Show(view, QSize(500, 300), 14, Poems(1));
         const auto& glyphs = view.Layout().Glyphs();
         const varo::VerticalPageTag& page = view.Page();
         // From the poem's title across the author line into the first line of verse.
@@ -163,10 +155,7 @@ private slots:
     void keepsTheReadersColumnThroughHeightAndZoom()
     {
         CVerticalView view;
-        view.SetPageFont(PageFont(14));
-        view.resize(600, 500);
-        view.show();
-        view.SetPage(Poems(30));
+        Show(view, QSize(600, 500), 14, Poems(30));
         const int position = static_cast<int>(view.Page().text.find(u"題17"));
         view.ScrollToPosition(position);
         const int top = view.TopPosition();
@@ -182,10 +171,8 @@ private slots:
     void marksStandOnTheirCharacters()
     {
         CVerticalView view;
-        view.SetPageFont(PageFont(16));
-        view.resize(400, 300);
-        view.show();
-        view.SetPage("<p>床前" + QByteArray(varo::kHighlightStart.data()) + "明月</b>光疑是地上霜</p>");
+        Show(view, QSize(400, 300), 16,
+             "<p>床前" + QByteArray(varo::kHighlightStart.data()) + "明月</b>光疑是地上霜</p>");
         const auto& glyphs = view.Layout().Glyphs();
         view.SetCurrentHit({{4, 5}});  // 光
         // The share of a glyph's box painted in a colour: the background shows between the

@@ -25,6 +25,10 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 constexpr double kUnmeasuredAdvance = 0.5;
 constexpr double kMaxRotatedAdvance = 4.0;
 constexpr char32_t kIdeographicSpace = 0x3000;
+// The sizes a layout takes, in pixels.
+constexpr double kDefaultEm = 16;
+constexpr double kMaxEm = 10000;
+constexpr double kMaxColumnHeight = 1e7;
 
 // A character of a line before it is placed.
 struct UnitTag {
@@ -350,8 +354,25 @@ double HeadingScale(int level)
     return level >= 1 && level <= 6 ? kScales[level - 1] : 1.0;
 }
 
-void CVerticalLayout::Layout(const VerticalPageTag& page, const VerticalMetricsTag& metrics)
+namespace {
+
+// Sizes a caller could get wrong (a font without a size, a view of no height) are brought
+// within reason, so that every box has a finite place.
+VerticalMetricsTag SaneMetrics(const VerticalMetricsTag& metrics)
 {
+    VerticalMetricsTag sane = metrics;
+    if (!(sane.em >= 1 && sane.em <= kMaxEm))
+        sane.em = sane.em > kMaxEm ? kMaxEm : kDefaultEm;
+    if (!(sane.columnHeight >= 1 && sane.columnHeight <= kMaxColumnHeight))
+        sane.columnHeight = sane.columnHeight > kMaxColumnHeight ? kMaxColumnHeight : sane.em;
+    return sane;
+}
+
+}  // namespace
+
+void CVerticalLayout::Layout(const VerticalPageTag& page, const VerticalMetricsTag& requested)
+{
+    const VerticalMetricsTag metrics = SaneMetrics(requested);
     m_page = &page;
     m_glyphs.clear();
     m_columns.clear();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace varo {
@@ -333,6 +335,26 @@ TEST(VerticalLayout, PoemsBreakOnlyWhereAColumnMayStart)
             EXPECT_TRUE(CanBreakBetween(BreakClassOf(beforeCode), BreakClassOf(code)))
                 << "height " << height << ", column " << c;
         }
+    }
+}
+
+// Metrics no view gives (no size, no height, not a number) still set every character in a box of
+// its own at a finite place.
+TEST(VerticalLayout, MetricsOutOfReasonAreBroughtWithin)
+{
+    const VerticalPageTag page = ReadVerticalPage("<p>一二三AB</p>");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double em, height;
+    } cases[] = {{0, 100}, {-5, 100}, {nan, 100}, {16, 0}, {16, nan}, {1e300, 1e300}, {16, -1}};
+    for (const auto& c : cases) {
+        CVerticalLayout layout;
+        layout.Layout(page, {.em = c.em, .columnHeight = c.height, .rotatedAdvance = {}});
+        ASSERT_EQ(layout.Glyphs().size(), 5u);
+        for (const VerticalGlyphTag& glyph : layout.Glyphs())
+            EXPECT_TRUE(std::isfinite(glyph.x) && std::isfinite(glyph.y) && glyph.height > 0)
+                << c.em << " " << c.height;
+        EXPECT_TRUE(std::isfinite(layout.Width()) && std::isfinite(layout.Height()));
     }
 }
 

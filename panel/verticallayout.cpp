@@ -370,20 +370,20 @@ VerticalMetricsTag SaneMetrics(const VerticalMetricsTag& metrics)
 
 }  // namespace
 
-void CVerticalLayout::Layout(const VerticalPageTag& page, const VerticalMetricsTag& requested)
+void CVerticalLayout::Layout(const VerticalPageTag& page, const VerticalMetricsTag& metrics)
 {
-    const VerticalMetricsTag metrics = SaneMetrics(requested);
+    const VerticalMetricsTag sane = SaneMetrics(metrics);
     m_page = &page;
     m_glyphs.clear();
     m_columns.clear();
     m_glyphs.reserve(page.text.size());
     m_columns.reserve(page.lines.size());
-    ColumnFlow flow(metrics, m_glyphs, m_columns);
+    ColumnFlow flow(sane, m_glyphs, m_columns);
     std::vector<UnitTag> units;
     for (size_t i = 0; i < page.lines.size(); ++i) {
         const PageLineTag& line = page.lines[i];
         CutCharacters(page, line, units);
-        Measure(units, metrics.em * HeadingScale(line.heading), metrics);
+        Measure(units, sane.em * HeadingScale(line.heading), sane);
         flow.SetLine(units, line, static_cast<uint32_t>(i));
     }
     flow.Finish(m_width, m_height);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varo::shell {
 
@@ -76,7 +77,7 @@ CVerticalFonts::CVerticalFonts(const QFont& base) : m_base(base) {}
 
 quint64 CVerticalFonts::Key(float pixelSize, bool bold)
 {
-    const int size = std::max(1, static_cast<int>(pixelSize + 0.5f));
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
     return (static_cast<quint64>(size) << 1) | (bold ? 1 : 0);
 }
 

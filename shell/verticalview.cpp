@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-using varo::CVerticalLayout;
 using varo::shell::VerticalMarkTag;
 
 namespace {

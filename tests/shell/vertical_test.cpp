@@ -1,7 +1,6 @@
 // The page in vertical columns as a reader uses it: it starts at the right and reads on to the
 // left by wheel and keys, selection copies in reading order, the place holds through a change of
 // height or zoom, the marks stand on their characters, and printing fills sheets from the right.
-#include "panel/sortlistctrl.h"
 #include "shell/findbar.h"
 #include "shell/settings.h"
 #include "shell/varoview.h"
@@ -17,15 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QTest>
 
 using namespace varo::shell;
 using varo::test::Idle;
 using varo::test::OpenFrame;
-using varo::test::PanelControl;
 using varo::test::SearchAndOpen;
 using varo::test::TempDir;
 

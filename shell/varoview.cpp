@@ -479,7 +479,7 @@ void CVaroView::MarkCurrentHit(const QString& anchor)
     bool numbered = false;
     const int number = anchor.toInt(&numbered);
     if (m_isVertical)
-        MarkVerticalHit(numbered ? number : -1);
+        MarkVerticalHit(numbered ? number : -1, 1);
     if (anchor.isEmpty() || m_isVertical)
         return;
     int anchorPosition = -1;

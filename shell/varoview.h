@@ -153,7 +153,7 @@ private:
     // The vertical view's side of the above (varoviewvertical.cpp).
     void CreateVerticalView();
     QString PageText() const;
-    void MarkVerticalHit(int anchor);
+    void MarkVerticalHit(int anchor, int anchors);
     void UpdateVerticalMarks();
     void PrintPage(QPrinter* printer);
 

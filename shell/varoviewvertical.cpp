@@ -79,10 +79,11 @@ QString CVaroView::PageText() const
     return document()->toRawText();
 }
 
-void CVaroView::MarkVerticalHit(int anchor)
+// A hit takes one anchor for each of its highlighted pieces, from its first.
+void CVaroView::MarkVerticalHit(int anchor, int anchors)
 {
     const std::vector<varo::TextRangeTag> pieces =
-        anchor >= 0 ? varo::HitPieces(m_verticalView->Page(), anchor, 1) : std::vector<varo::TextRangeTag>();
+        anchor >= 0 ? varo::HitPieces(m_verticalView->Page(), anchor, anchors) : std::vector<varo::TextRangeTag>();
     m_verticalView->SetCurrentHit(pieces);
     if (pieces.empty())
         return;

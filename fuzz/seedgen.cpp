@@ -306,6 +306,38 @@ void PairSeeds(const std::filesystem::path& root)
     }
 }
 
+// The collection's pages, a result page with hits, and pages that reach the reader's limits and
+// odd corners, at column heights from a fraction of a character up and every option.
+void VerticalSeeds(const std::filesystem::path& root)
+{
+    SeedFolder folder(root, "fuzz_vertical");
+    std::vector<std::string> pages;
+    for (const writer::PageInput& page : fuzz::CollectionPages())
+        pages.push_back(page.html);
+    const std::string note = "<font size=-1 color=\"#993366\">";
+    const std::string hit = "<b style='color:red;background:#D9D9D9;'>";
+    pages.push_back(
+        "<title>T</title><TD>卷一</TD><TD><h4>題</h4><p>" + note + "〔唐〕李白</font></p><p>" +
+        "<a name=\"0000\"></a>" + hit + "清</b>" + hit + "<a name=\"0001\"></a>潤</b>潘郎" + note +
+        "一作清潤潘郎玉不如。</font>，「中庭」蕙草……雪消初。<br>ABC 12 𩙫\xEE\x80\x80葛\xF3\xA0\x84\x80</p></TD>");
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += note + "<b>" + "一";
+    pages.push_back(deep + "<br><br><br>&amp;&#x2A6D6;&#xD800;&bogus;<!-- x --><script>y</script><a name=x>");
+    pages.push_back("一」」」」」」。。。「「「「一——……" + std::string(300, 'a') + "<h1>大</h1><h6>小</h6>");
+    uint8_t height = 0;
+    for (const std::string& html : pages) {
+        for (uint8_t options = 0; options < 8; ++options) {
+            Writer seed;
+            seed.Byte(height);
+            seed.Byte(options);
+            seed.Blob(html, 4);
+            folder.Add(seed);
+            height = static_cast<uint8_t>(height * 7 + 13);
+        }
+    }
+}
+
 // Source texts of the three formats varo-build reads, each after a page-size byte.
 void ImportSeeds(const std::filesystem::path& root)
 {
@@ -343,6 +375,7 @@ int main(int argc, char** argv)
     VariantSeeds(root);
     RenderSeeds(root);
     PairSeeds(root);
+    VerticalSeeds(root);
     ImportSeeds(root);
     MarkupSeeds(root);
     return 0;

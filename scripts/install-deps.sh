@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing (or running) varo needs, when any of
-# them is missing. Usage: install-deps.sh test|run|unihan
+# them is missing. Usage: install-deps.sh test|run|unihan|unicode
 set -euo pipefail
 
 purpose=${1:-test}
@@ -14,7 +14,8 @@ case "$purpose" in
   test) packages+=("${desktop[@]}" clang libclang-rt-14-dev clang-format) ;;  # fuzz/run.sh; the format check
   run) packages+=("${desktop[@]}" nodejs) ;;  # the sample collection is fetched with npm and converted with Node.js
   unihan) packages+=(nodejs unicode-data bzip2 opencc) ;;  # regenerating sample/yitizi.txt
-  *) echo "usage: $0 test|run|unihan" >&2; exit 64 ;;
+  unicode) packages+=(nodejs unicode-data clang-format) ;;  # regenerating the vertical layout's tables
+  *) echo "usage: $0 test|run|unihan|unicode" >&2; exit 64 ;;
 esac
 # Some builds of nodejs bring npm along; Debian packages it on its own.
 if [ "$purpose" = run ] && ! command -v npm >/dev/null; then

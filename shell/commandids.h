@@ -33,6 +33,7 @@ enum CommandId : int {
     ID_BOOKMARK_TOGGLE = 33030,    // しおりを付ける: adds or removes the shown page's bookmark
     ID_BOOKMARK_LIST = 33031,      // しおりの一覧
     ID_VIEW_REOPEN = 33040,        // 前回の続きから開く: the last page comes back at start
+    ID_VIEW_VERTICAL = 33050,      // 縦書き: the page in vertical columns or horizontal lines
     ID_FILE_PRINT_DIALOG = 57607,  // Ctrl+P: the text view's print with its dialog
     // Reached by keys only.
     ID_NEXT_PANE = 57680,      // F6

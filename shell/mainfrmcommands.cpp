@@ -57,6 +57,7 @@ const std::vector<CommandTag>& Commands()
         {ID_VIEW_ZOOM_OUT, "縮小(&O)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
         {ID_VIEW_ZOOM_RESET, "元の大きさ(&R)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
         {ID_VIEW_FONT, "本文のフォント(&N)...", nullptr, {}},
+        {ID_VIEW_VERTICAL, "縦書き(&V)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_T)}},
         {ID_GO_BACK, "戻る(&B)", nullptr, {QKeySequence(Qt::ALT | Qt::Key_Left)}},
         {ID_GO_FORWARD, "進む(&W)", nullptr, {QKeySequence(Qt::ALT | Qt::Key_Right)}},
         {ID_BOOKMARK_TOGGLE, "しおりを付ける(&D)", nullptr, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
@@ -103,8 +104,9 @@ const std::vector<MenuTag>& Menus()
         {"ファイル(&F)", {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_DIALOG, kSeparator, ID_APP_EXIT}},
         {"編集(&E)", {ID_EDIT_COPY, ID_EDIT_SELECT_ALL, kSeparator, ID_EDIT_FIND}},
         {"表示(&V)",
-         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_SHOW_ALL, kSeparator, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT,
-          ID_VIEW_ZOOM_RESET, ID_VIEW_FONT, kSeparator, ID_GO_BACK, ID_GO_FORWARD, kSeparator, ID_VIEW_REOPEN}},
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_SHOW_ALL, kSeparator, ID_VIEW_VERTICAL, ID_VIEW_ZOOM_IN,
+          ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_RESET, ID_VIEW_FONT, kSeparator, ID_GO_BACK, ID_GO_FORWARD, kSeparator,
+          ID_VIEW_REOPEN}},
         {"一覧(&L)",
          {ID_PREVIOUS_PAGE, ID_NEXT_PAGE, kSeparator, ID_PREVIOUS_VOLUME, ID_NEXT_VOLUME, kSeparator, ID_PREVIOUS_HIT,
           ID_NEXT_HIT}},
@@ -138,6 +140,7 @@ void CMainFrame::CreateActions()
     m_actions[ID_BOOKMARK_TOGGLE]->setCheckable(true);
     m_actions[ID_VIEW_REOPEN]->setCheckable(true);
     m_actions[ID_VIEW_STATUS_BAR]->setCheckable(true);
+    m_actions[ID_VIEW_VERTICAL]->setCheckable(true);
 }
 
 void CMainFrame::CreateMenus()
@@ -225,6 +228,7 @@ void CMainFrame::UpdateCommandUI()
     m_actions.at(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
     m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
     m_actions.at(ID_VIEW_REOPEN)->setChecked(m_reopen);
+    m_actions.at(ID_VIEW_VERTICAL)->setChecked(m_pView->IsVertical());
     const std::optional<varo::BookmarkTag> shown = ShownBookmark();
     m_actions.at(ID_BOOKMARK_TOGGLE)->setChecked(shown && m_bookmarks.IndexOf(*shown));
     for (const auto& [id, shortcut] : m_noFurtherHitKeys)
@@ -265,6 +269,7 @@ void CMainFrame::RunCommand(int id)
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
     case ID_VIEW_SHOW_ALL: OnShowAll(); break;
     case ID_VIEW_REOPEN: m_reopen = !m_reopen; break;
+    case ID_VIEW_VERTICAL: m_pView->SetVertical(!m_pView->IsVertical()); break;
     case ID_PREVIOUS_PAGE: panel.PreviousPage(); break;
     case ID_NEXT_PAGE: panel.NextPage(); break;
     case ID_PREVIOUS_VOLUME: OnPreviousVolume(); break;

@@ -160,6 +160,7 @@ void CMainFrame::SaveState() const
     settings->setValue(QStringLiteral("Geometry"), saveGeometry());
     settings->setValue(QStringLiteral("StatusBar"), !statusBar()->isHidden());
     settings->setValue(QStringLiteral("Zoom"), m_pView->ZoomPercent());
+    settings->setValue(QStringLiteral("Vertical"), m_pView->IsVertical());
     settings->setValue(QStringLiteral("Reopen"), m_reopen);
     // The page shown, for the next start; none when there is none to name.
     const std::optional<varo::LastPlaceTag> last = m_pLeftForm->Model().LastPlace();
@@ -185,6 +186,7 @@ void CMainFrame::RestoreState()
     statusBar()->setVisible(settings->value(QStringLiteral("StatusBar"), true).toBool());
     m_pView->SetReadingFont(StoredReadingFont());
     m_pView->SetZoomPercent(settings->value(QStringLiteral("Zoom"), varo::CReadingZoom::kDefaultPercent).toInt());
+    m_pView->SetVertical(settings->value(QStringLiteral("Vertical"), false).toBool());
     m_reopen = settings->value(QStringLiteral("Reopen"), true).toBool();
     const QString lastPlace = settings->value(QStringLiteral("LastPlace")).toString();
     settings->endGroup();

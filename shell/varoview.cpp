@@ -4,11 +4,14 @@
 #include "shell/messagebox.h"
 #include "shell/pagetable.h"
 #include "shell/readingfont.h"
+#include "shell/verticalview.h"
 #include "store/markupbounds.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +78,7 @@ CVaroView::CVaroView(QWidget* parent) : QTextBrowser(parent)
     cite->setShortcutContext(Qt::WidgetShortcut);
     connect(cite, &QAction::triggered, this, &CVaroView::CopyCitation);
     addAction(cite);
+    CreateVerticalView();
 }
 
 void CVaroView::Navigate(const std::u16string& path, const std::u16string& anchor)
@@ -85,15 +89,30 @@ void CVaroView::Navigate(const std::u16string& path, const std::u16string& ancho
     Navigate(location);
 }
 
+// A place is a position in the page's text document, in either view: the vertical view's own
+// positions are matched to it.
 int CVaroView::TopPosition() const
 {
-    return IsBlank() ? 0 : std::max(cursorForPosition(QPoint(0, 0)).position(), 0);
+    if (IsBlank())
+        return 0;
+    if (m_isVertical) {
+        const std::u16string text = document()->toRawText().toStdU16String();
+        return static_cast<int>(
+            varo::MatchPosition(m_verticalView->Page().text, static_cast<size_t>(m_verticalView->TopPosition()), text));
+    }
+    return std::max(cursorForPosition(QPoint(0, 0)).position(), 0);
 }
 
 void CVaroView::ScrollToPosition(int position)
 {
     if (IsBlank() || position <= 0)
         return;
+    if (m_isVertical) {
+        const std::u16string text = document()->toRawText().toStdU16String();
+        m_verticalView->ScrollToPosition(
+            static_cast<int>(varo::MatchPosition(text, static_cast<size_t>(position), m_verticalView->Page().text)));
+        return;
+    }
     QTextCursor cursor(document());
     cursor.setPosition(std::min(position, document()->characterCount() - 1));
     verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
@@ -110,6 +129,9 @@ void CVaroView::Navigate(const QString& location)
     m_location = location;
     if (location == kBlank) {
         clear();
+        m_pageBytes.clear();
+        if (m_isVertical)
+            m_verticalView->Clear();
     } else {
         const qsizetype hash = location.indexOf(QLatin1Char('#'));
         Load(hash < 0 ? location : location.left(hash));
@@ -134,7 +156,11 @@ void CVaroView::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setHtml(QStringLiteral("<p>%1</p>").arg(kUnreadablePageText.arg(path.toHtmlEscaped())));
+        const QString page = QStringLiteral("<p>%1</p>").arg(kUnreadablePageText.arg(path.toHtmlEscaped()));
+        setHtml(page);
+        m_pageBytes = page.toUtf8();
+        if (m_isVertical)
+            m_verticalView->SetPage(m_pageBytes);
         varo::shell::ShowMessageBox(this, kUnreadablePageText.arg(path));
         return;
     }
@@ -152,6 +178,11 @@ void CVaroView::Load(const QString& path)
     // No base location: what the page names is not looked up beside the page file.
     setHtml(html);
     LayOutPageTables(*document(), viewport()->width());
+    // The vertical view reads the page as decoded (and bounded), in UTF-8 whatever the file's
+    // charset.
+    m_pageBytes = html.toUtf8();
+    if (m_isVertical)
+        m_verticalView->SetPage(m_pageBytes);
     if (left > 0)
         emit pageSimplified();
 }
@@ -179,12 +210,20 @@ void CVaroView::FollowLink(const QUrl& link)
 
 void CVaroView::CopySelection()
 {
+    if (m_isVertical) {
+        if (CanCopy())
+            QGuiApplication::clipboard()->setText(SelectedText());
+        return;
+    }
     copy();
 }
 
 void CVaroView::SelectAllText()
 {
-    selectAll();
+    if (m_isVertical)
+        m_verticalView->SelectAll();
+    else
+        selectAll();
 }
 
 // The right button opens the view's own two-item menu once a page is shown, and nothing at all
@@ -286,6 +325,8 @@ void CVaroView::ApplyZoom()
     font.setPointSizeF(m_basePointSize * m_zoom.Percent() / 100.0);
     document()->setDefaultFont(font);
     FitPageColumns(*document(), viewport()->width());
+    if (m_isVertical)
+        m_verticalView->SetPageFont(font);
     ScrollToPosition(top);
     emit zoomChanged(m_zoom.Percent());
 }
@@ -312,26 +353,33 @@ void CVaroView::resizeEvent(QResizeEvent* event)
     // The name's cell is bounded by a share of the view's width.
     if (event->size().width() != event->oldSize().width())
         FitPageColumns(*document(), viewport()->width());
+    m_verticalView->setGeometry(rect());
     PlaceFindBar();
 }
 
-// The bar stands in the view's top right corner, over the page, as in browsers.
+// The bar stands in the view's top right corner, over the page, as in browsers; over vertical
+// columns, which begin at the top, in the bottom right corner.
 void CVaroView::PlaceFindBar()
 {
     const QSize size = m_findBar->sizeHint();
-    const int width = std::min(size.width(), viewport()->width());
-    m_findBar->setGeometry(viewport()->x() + viewport()->width() - width, viewport()->y(), width, size.height());
+    const int frame = frameWidth();
+    const QRect area = m_isVertical ? rect().adjusted(frame, frame, -frame, -frame) : viewport()->geometry();
+    const int width = std::min(size.width(), area.width());
+    // Above the vertical view's scroll bar, whether a page needs it or not.
+    const int bottom = area.bottom() + 1 - m_verticalView->horizontalScrollBar()->sizeHint().height();
+    m_findBar->setGeometry(area.right() + 1 - width, m_isVertical ? bottom - size.height() : area.top(), width,
+                           size.height());
 }
 
 void CVaroView::OpenFindBar()
 {
     PlaceFindBar();
     // A selection in the page is the likeliest thing to find.
-    const QString selected = textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    const QString selected = SelectedText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
         m_findBar->Field()->setText(selected);
     m_findBar->Open();
-    RunFind(textCursor().selectionStart());
+    RunFind(m_isVertical ? m_verticalView->SelectionStart() : textCursor().selectionStart());
 }
 
 void CVaroView::OnFindClosed()
@@ -347,7 +395,7 @@ void CVaroView::RunFind(int from)
 {
     const std::u16string what = m_findBar->Text().toStdU16String();
     const auto alternatives = m_findAlternatives ? m_findAlternatives(what) : varo::CPageFind::Plain(what);
-    m_find.Find(IsBlank() ? std::u16string() : document()->toRawText().toStdU16String(), alternatives,
+    m_find.Find(IsBlank() ? std::u16string() : PageText().toStdU16String(), alternatives,
                 static_cast<std::size_t>(std::max(from, 0)));
     m_findBar->SetCount(QString::fromStdU16String(m_find.CountText()), !what.empty() && m_find.Count() == 0);
     UpdateMarks();
@@ -383,6 +431,10 @@ void CVaroView::FindPrevious()
 
 void CVaroView::UpdateMarks()
 {
+    if (m_isVertical) {
+        UpdateVerticalMarks();
+        return;
+    }
     QList<ExtraSelection> marks;
     const auto mark = [this, &marks](int position, int length, const QColor& colour) {
         ExtraSelection selection;
@@ -406,6 +458,10 @@ void CVaroView::UpdateMarks()
 // Scrolls so that the position stands in the middle of the view, as far as the page allows.
 void CVaroView::CentreOn(int position)
 {
+    if (m_isVertical) {
+        m_verticalView->CentreOn(position);
+        return;
+    }
     if (position < 0 || position >= document()->characterCount())
         return;
     QTextCursor cursor(document());

@@ -17,6 +17,7 @@
 #include <optional>
 
 class CFindBar;
+class CVerticalView;
 class QPrinter;
 
 class CVaroView : public QTextBrowser, public varo::ITextView {
@@ -46,7 +47,14 @@ public:
     QString GetLocationURL() const { return m_location; }
     bool IsBlank() const { return m_location == kBlank; }
     /// Whether copy has something to copy (the view's own enabling of copy).
-    bool CanCopy() const { return textCursor().hasSelection(); }
+    bool CanCopy() const;
+
+    /// 縦書き: the page in vertical columns (CVerticalView) instead of horizontal lines. Both
+    /// show the same page file; the hit, find, copy, print, zoom and place commands work on the
+    /// one shown, and a place in the page (TopPosition) carries over from one to the other.
+    void SetVertical(bool vertical);
+    bool IsVertical() const { return m_isVertical; }
+    CVerticalView* VerticalView() const { return m_verticalView; }
 
     void CopySelection();
 
@@ -157,6 +165,12 @@ private:
     void MarkCurrentHit(const QString& anchor, int anchors);
     void UpdateMarks();
     void CentreOn(int position);
+    // The vertical view's side of the above (varoviewvertical.cpp).
+    void CreateVerticalView();
+    QString PageText() const;
+    void MarkVerticalHit(int anchor, int anchors);
+    void UpdateVerticalMarks();
+    int PrintVertical(QPrinter& printer) const;
 
     QString m_location = kBlank;
     varo::CReadingZoom m_zoom;
@@ -164,8 +178,13 @@ private:
     CFindBar* m_findBar = nullptr;
     varo::CPageFind m_find;
     FindAlternatives m_findAlternatives;
-    // The pieces of the current hit, and how many anchors the next navigation's hit has.
+    // The pieces of the current hit and how many anchors it has (a switch of view marks it
+    // again), and how many anchors the next navigation's hit has.
     std::vector<std::pair<int, int>> m_hitPieces;
+    int m_currentHitAnchors = 1;
     int m_hitAnchors = 1;
     std::function<std::optional<varo::CitationTag>()> m_citation;
+    CVerticalView* m_verticalView = nullptr;
+    bool m_isVertical = false;
+    QByteArray m_pageBytes;  // the shown page's document, which the vertical view reads
 };

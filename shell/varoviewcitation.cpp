@@ -4,6 +4,7 @@
 #include "shell/citationformatdialog.h"
 #include "shell/messagebox.h"
 #include "shell/settings.h"
+#include "shell/verticalview.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ const QString kCitationFormatKey = QStringLiteral("Research/CitationFormat");
 
 QString CVaroView::SelectedText() const
 {
+    if (m_isVertical)
+        return m_verticalView->SelectedText();
     // The text cursor separates paragraphs by U+2029 and lines by U+2028.
     QString text = textCursor().selectedText();
     text.replace(QChar(0x2029), QLatin1Char('\n'));

@@ -56,8 +56,13 @@ std::pair<int, int> CVaroView::CurrentHit() const
 void CVaroView::MarkCurrentHit(const QString& anchor, int anchors)
 {
     m_hitPieces.clear();
+    m_currentHitAnchors = anchors;
     bool numbered = false;
     const int first = anchor.toInt(&numbered);
+    if (m_isVertical) {
+        MarkVerticalHit(anchor.isEmpty() || !numbered ? -1 : first, anchors);
+        return;
+    }
     if (anchor.isEmpty() || !numbered)
         return;
     const AnchorsTag known = AnchorsOf(*document());

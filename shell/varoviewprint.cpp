@@ -39,6 +39,8 @@ QString CVaroView::PrintHeader() const
 
 int CVaroView::PrintTo(QPrinter& printer) const
 {
+    if (m_isVertical)
+        return PrintVertical(printer);
     return PrintPages(*document(), ReadingFont(), PrintHeader(), printer);
 }
 

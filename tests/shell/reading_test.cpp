@@ -29,6 +29,7 @@
 
 using namespace varo::shell;
 using varo::test::OpenFrame;
+using varo::test::SearchAndOpen;
 using varo::test::TempDir;
 
 namespace {
@@ -46,19 +47,6 @@ Control* PanelControl(CMainFrame& frame, int id)
     if (control == nullptr)
         qFatal("no control %d", id);
     return control;
-}
-
-// Searches and opens the first result's page, with its first hit.
-void SearchAndOpen(CMainFrame& frame, const QString& keywords)
-{
-    PanelControl<QTabWidget>(frame, IDC_TABS)->setCurrentIndex(kSearchTab);
-    QLineEdit* field = frame.LeftForm()->QueryInput()->Field();
-    field->clear();
-    varo::test::TypeText(field, keywords);
-    QTest::mouseClick(PanelControl<QPushButton>(frame, IDC_SEARCH), Qt::LeftButton);
-    CSortListCtrl* results = frame.LeftForm()->ResultList();
-    results->setCurrentItem(results->topLevelItem(0));
-    Idle();
 }
 
 QString StatusLabel(CMainFrame& frame, const char* name)

@@ -1,10 +1,14 @@
 #include "tests/shell/shellfixture.h"
 
+#include "panel/widgets/sortlistctrl.h"
 #include "text/codeconverter.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +96,18 @@ std::unique_ptr<CMainFrame> OpenFrame(const std::filesystem::path& folder, const
     if (!QTest::qWaitForWindowActive(frame.get()))
         qWarning("the main window did not become active");
     return frame;
+}
+
+void SearchAndOpen(CMainFrame& frame, const QString& keywords)
+{
+    PanelControl<QTabWidget>(frame, IDC_TABS)->setCurrentIndex(kSearchTab);
+    QLineEdit* field = frame.LeftForm()->QueryInput()->Field();
+    field->clear();
+    TypeText(field, keywords);
+    QTest::mouseClick(PanelControl<QPushButton>(frame, IDC_SEARCH), Qt::LeftButton);
+    CSortListCtrl* results = frame.LeftForm()->ResultList();
+    results->setCurrentItem(results->topLevelItem(0));
+    Idle();
 }
 
 }  // namespace varo::test

@@ -54,6 +54,9 @@ Control* PanelControl(CMainFrame& frame, int id)
     return control;
 }
 
+/// Searches keywords over the panel's scope and opens the first result's page at its first hit.
+void SearchAndOpen(CMainFrame& frame, const QString& keywords);
+
 /// Lets the idle update pass run.
 inline void Idle()
 {

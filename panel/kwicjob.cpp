@@ -44,16 +44,21 @@ void CKwicJob::Work()
 void CKwicJob::CollectBlock(size_t block, PageHitsTag& hits)
 {
     std::vector<KwicLineTag> lines;
+    std::vector<uint32_t> unreadable;
     const size_t end = std::min(m_pages.size(), (block + 1) * kBlockPages);
     for (size_t page = block * kBlockPages; page < end; ++page) {
         if (m_cancelled)
             return;
+        // The query was searched, so LocateHits fails only for a page the store cannot read.
         if (m_index.LocateHits(m_pages[page], m_query, m_target, m_useVariants, hits))
             AppendKwicLines(hits, static_cast<uint32_t>(page), m_width, lines);
+        else
+            unreadable.push_back(m_pages[page]);
         ++m_pagesDone;
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_blocks[block].lines = std::move(lines);
+    m_blocks[block].unreadable = std::move(unreadable);
     m_blocks[block].done = true;
 }
 
@@ -66,6 +71,17 @@ bool CKwicJob::TakeLines(std::vector<KwicLineTag>& lines)
         taken = {};
     }
     return m_nextTaken == m_blocks.size();
+}
+
+std::vector<uint32_t> CKwicJob::UnreadablePages()
+{
+    std::vector<uint32_t> pages;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Block& block : m_blocks)
+        if (block.done)
+            pages.insert(pages.end(), block.unreadable.begin(), block.unreadable.end());
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 void CKwicJob::Wait()

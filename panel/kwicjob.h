@@ -37,6 +37,9 @@ public:
     void Wait();
 
     size_t PagesDone() const { return m_pagesDone; }
+    /// The pages of the finished blocks the text store could not read (damaged data), in page
+    /// order: they have no lines, and whoever shows the lines must say so.
+    std::vector<uint32_t> UnreadablePages();
     size_t PageCount() const { return m_pages.size(); }
     int Width() const { return m_width; }
 
@@ -46,6 +49,7 @@ public:
 private:
     struct Block {
         std::vector<KwicLineTag> lines;
+        std::vector<uint32_t> unreadable;
         bool done = false;
     };
 

@@ -207,6 +207,7 @@ CKwicView::CKwicView(QWidget* parent)
     m_progress->setObjectName(QStringLiteral("kwicProgress"));
     m_cancel->setObjectName(QStringLiteral("kwicCancel"));
     m_status->setObjectName(QStringLiteral("kwicStatus"));
+    m_status->setWordWrap(true);
 
     m_width->setRange(0, varo::kMaxKwicWidth);
     m_width->setValue(varo::kDefaultKwicWidth);
@@ -311,6 +312,7 @@ void CKwicView::Restart()
 {
     Stop();
     m_cancelled = false;
+    m_unreadable.clear();
     m_model->Reset(m_source.results);
     if (m_source.index == nullptr || m_source.results.empty()) {
         ShowStatus();
@@ -362,6 +364,8 @@ void CKwicView::Finish()
         m_job->TakeLines(lines);
         m_model->Append(std::move(lines));
     }
+    if (m_job != nullptr)
+        m_unreadable = m_job->UnreadablePages();
     m_job.reset();
     m_progress->hide();
     m_cancel->hide();
@@ -398,6 +402,12 @@ void CKwicView::ShowStatus()
         m_status->setText(QStringLiteral("%1 行（中止しました）").arg(lines));
     else if (m_source.index == nullptr)
         m_status->setText(QStringLiteral("検索すると、語の用例がここに並びます。"));
+    else if (!m_unreadable.empty())
+        m_status->setText(QStringLiteral("%1 行。%2 頁（頁番号 %3 など）は資料集の本文のデータが読めないため、用例がありません。"
+                                         "資料集を作り直すか、入れ直して下さい。")
+                              .arg(lines)
+                              .arg(m_unreadable.size())
+                              .arg(m_unreadable.front()));
     else
         m_status->setText(QStringLiteral("%1 行").arg(lines));
 }

@@ -131,4 +131,6 @@ private:
     std::unique_ptr<varo::CKwicJob> m_job;
     qint64 m_startedMs = 0;
     bool m_cancelled = false;
+    // The result pages the last collection could not read: they have no lines.
+    std::vector<uint32_t> m_unreadable;
 };

@@ -411,6 +411,18 @@ TEST_F(CliTest, pageClaiming4GiB_exits1WithTheSystemMessage)
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(Run({"page", "--page", "1"}).out, StoredPage(1));
+
+    // A concordance lists the lines of the pages it can read, then names the one it cannot,
+    // in text and in JSON, and fails as the commands above do.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"kwic", "--scope", "all", "詩"},
+                                                 {"kwic", "--scope", "all", "--json", "詩"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "varo-cli: page 0 cannot be read from the text store, and their lines are missing: "
+                           "データを開けませんでした。\n");
+        EXPECT_NE(run.out.find("詩"), std::string::npos);
+        EXPECT_EQ(run.out.find("\"unreadable_pages\":[0]") != std::string::npos, args[3] == "--json");
+    }
 }
 
 // zlq.dir grown to 20 GiB (sparse, its records first): the commands answer as before, at once.

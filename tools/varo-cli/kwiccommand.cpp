@@ -65,6 +65,7 @@ KwicOrder SortOption(const Arguments& args)
 struct KwicAnswer {
     SearchAnswer search;
     std::vector<KwicLineTag> lines;
+    std::vector<uint32_t> unreadable;  // result pages the text store could not read
 };
 
 class KwicRunner {
@@ -78,7 +79,7 @@ public:
     KwicAnswer Run(const std::u16string& query)
     {
         const auto start = std::chrono::steady_clock::now();
-        KwicAnswer answer{m_search.Run(query), {}};
+        KwicAnswer answer{m_search.Run(query), {}, {}};
         if (!answer.search.error.empty())
             return answer;
         const CLeftFormModel& model = m_panel.Model();
@@ -89,6 +90,7 @@ public:
                      CKwicJob::DefaultThreads());
         job.Wait();
         job.TakeLines(answer.lines);
+        answer.unreadable = job.UnreadablePages();
         const std::vector<uint64_t> ranks = m_order == KwicOrder::Catalogue && model.m_catalogue.m_root != nullptr
                                                 ? CatalogueRanks(*model.m_catalogue.m_root, pages)
                                                 : std::vector<uint64_t>{};
@@ -124,6 +126,12 @@ std::string AnswerJson(const KwicAnswer& answer, bool withElapsed)
         json.EndObject();
     }
     json.EndArray();
+    if (!answer.unreadable.empty()) {
+        json.Key("unreadable_pages").BeginArray();
+        for (const uint32_t page : answer.unreadable)
+            json.Number(uint64_t{page});
+        json.EndArray();
+    }
     if (withElapsed)
         json.Key("elapsed_us").Number(answer.search.elapsedUs);
     json.EndObject();
@@ -145,6 +153,22 @@ void WriteAnswerText(std::FILE* out, const KwicAnswer& answer)
     }
 }
 
+// Names the result pages whose lines are missing (the first ten of them), as the other commands
+// name an unreadable page.
+std::string DamageReport(const KwicAnswer& answer)
+{
+    if (answer.unreadable.empty())
+        return std::string();
+    constexpr size_t kNamed = 10;
+    std::string pages;
+    for (size_t i = 0; i < answer.unreadable.size() && i < kNamed; ++i)
+        pages += (i == 0 ? "" : ", ") + std::to_string(answer.unreadable[i]);
+    if (answer.unreadable.size() > kNamed)
+        pages += " and " + std::to_string(answer.unreadable.size() - kNamed) + " more";
+    return (answer.unreadable.size() == 1 ? "page " : "pages ") + pages +
+           " cannot be read from the text store, and their lines are missing: " + DisplayText(kOpenFailedMessage);
+}
+
 int RunKwic(const CommandContext& context)
 {
     const std::string operand = BatchOrQueryOperand(context);
@@ -154,7 +178,8 @@ int RunKwic(const CommandContext& context)
     return AnswerQueries<KwicAnswer>(context, operand,
                                      {[&](const std::u16string& query) { return runner.Run(query); },
                                       [](const KwicAnswer& answer) { return answer.search.error; }, AnswerJson,
-                                      WriteAnswerText, [](const KwicAnswer& answer) { return answer.search.note; }});
+                                      WriteAnswerText, [](const KwicAnswer& answer) { return answer.search.note; },
+                                      DamageReport});
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ struct QueryCommandTag {
     /// What the panel tells the reader of how the query was searched (the punctuation it left
     /// out), written to standard error; empty when nothing.
     std::function<std::u16string(const Answer& answer)> note;
+    /// What of the answer the collection's damaged data left out (pages the text store could
+    /// not read), written to standard error after the answer, which then ends with kExitData;
+    /// empty when nothing. None for commands that fail at the first damaged page.
+    std::function<std::string(const Answer& answer)> damage = nullptr;
 };
 
 /// Answers the operand (a query the syntax refuses fails with kExitQuery, one the panel refuses
@@ -45,6 +49,15 @@ struct QueryCommandTag {
 template <typename Answer>
 int AnswerQueries(const CommandContext& context, std::string_view operand, const QueryCommandTag<Answer>& command)
 {
+    bool damaged = false;
+    const auto reportDamage = [&](const Answer& answer) {
+        if (!command.damage)
+            return;
+        if (const std::string damage = command.damage(answer); !damage.empty()) {
+            WriteLine(context.streams.err, "varo-cli: " + damage);
+            damaged = true;
+        }
+    };
     if (context.args.Has("--batch")) {
         AnswerLines(context.streams, [&](std::string_view line) {
             // The panel turns U+3000 into blanks before the engine sees the query; the engine's
@@ -54,9 +67,12 @@ int AnswerQueries(const CommandContext& context, std::string_view operand, const
                 return ErrorAnswer(line, reason);
             const Answer answer = command.run(query);
             const std::string refusal = command.refusal(answer);
-            return refusal.empty() ? command.json(answer, true) : ErrorAnswer(line, refusal);
+            if (!refusal.empty())
+                return ErrorAnswer(line, refusal);
+            reportDamage(answer);
+            return command.json(answer, true);
         });
-        return kExitOk;
+        return damaged ? kExitData : kExitOk;
     }
     std::u16string query;
     if (const std::string reason = CheckQueryBytes(operand, query); !reason.empty())
@@ -71,7 +87,8 @@ int AnswerQueries(const CommandContext& context, std::string_view operand, const
         WriteLine(context.streams.out, command.json(answer, false));
     else
         command.text(context.streams.out, answer);
-    return kExitOk;
+    reportDamage(answer);
+    return damaged ? kExitData : kExitOk;
 }
 
 }  // namespace varo::cli

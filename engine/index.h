@@ -185,11 +185,17 @@ public:
     ///   "明月 清風" on a page holding 明月 once and 清風 twice => {term 0: 1 hit, term 1: 2 hits}
     bool FindPageHits(uint32_t page, std::u16string_view query, bool useVariants,
                       std::vector<TermHitsTag>& terms) const;
+    /// FindPageHits for each of pages (ascending, each once) in one walk: terms[i] holds the hits
+    /// of pages[i]. False (nothing found) where FindPageHits would be, or for pages out of order.
+    bool FindPagesHits(std::span<const uint32_t> pages, std::u16string_view query, bool useVariants,
+                       std::vector<std::vector<TermHitsTag>>& terms) const;
     /// Every hit of the page rendered as RenderResultPage renders it, in anchor order, with its
     /// place in the text of the highlighted cell: one hit per match of a term, a '*' match
     /// spanning its pieces. False (no hits) for a query CheckQuery refuses or a page the store
     /// cannot read.
-    bool LocateHits(uint32_t page, std::u16string_view query, int target, bool useVariants, PageHitsTag& hits) const;
+    /// found, when given, are the page's hits as FindPagesHits found them for the same query.
+    bool LocateHits(uint32_t page, std::u16string_view query, int target, bool useVariants, PageHitsTag& hits,
+                    const std::vector<TermHitsTag>* found = nullptr) const;
 
     // The text store, passed through.
     uint32_t GetHeaderWord() const { return m_fileList.m_headerWord; }
@@ -264,7 +270,7 @@ private:
     uint64_t PagesAtMost(const TermPattern& pattern);
     void SearchRarestFirst(std::u16string& query, bool countHits, bool useVariants);
     bool RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
-                        PageHitsTag* hits, HitRenderTag& result) const;
+                        PageHitsTag* hits, HitRenderTag& result, const std::vector<TermHitsTag>* found = nullptr) const;
     void AttachPairTables(const std::u16string& stem);
     void ClearHitSet();
     void Fail(IndexError error);

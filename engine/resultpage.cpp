@@ -39,14 +39,16 @@ int KindOfTarget(int target)
 }  // namespace
 
 bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
-                            PageHitsTag* hits, HitRenderTag& result) const
+                            PageHitsTag* hits, HitRenderTag& result, const std::vector<TermHitsTag>* found) const
 {
-    std::string text;
+    // A concordance reads page after page on each of its threads: the page and its hits reuse
+    // the memory of the page before.
+    thread_local std::string text;
+    thread_local std::vector<TermHitsTag> terms;
     int cell = 0;
     if (KindOfTarget(target) != m_kind || target < 0 || target > 2 || !m_fileList.ReadPageToRender(page, text, cell))
         return false;
-    std::vector<TermHitsTag> terms;
-    if (!FindPageHits(page, query, useVariants, terms))
+    if (found == nullptr && !FindPageHits(page, query, useVariants, terms))
         return false;
     QueryAlternatives alternatives;
     if (useVariants)
@@ -57,7 +59,7 @@ bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target
     input.target = target;
     input.rules = m_positionRules;
     input.query = query;
-    input.terms = &terms;
+    input.terms = found != nullptr ? found : &terms;
     input.alternatives = useVariants ? &alternatives : nullptr;
     // A concordance takes every hit; a page marks at most kMaxMarkedHits.
     input.document = output != nullptr;
@@ -73,7 +75,7 @@ int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_
     if (complete != nullptr)
         *complete = true;
     if (hits != nullptr)
-        *hits = PageHitsTag{};
+        hits->Clear();
     HitRenderTag fromHits;
     if (IsOpen() && CheckQuery(query) > 0 &&
         RenderFromHits(page, query, target, useVariants, &output, hits, fromHits)) {
@@ -98,14 +100,15 @@ int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_
     return anchors;
 }
 
-bool CIndex::LocateHits(uint32_t page, std::u16string_view query, int target, bool useVariants, PageHitsTag& hits) const
+bool CIndex::LocateHits(uint32_t page, std::u16string_view query, int target, bool useVariants, PageHitsTag& hits,
+                        const std::vector<TermHitsTag>* found) const
 {
-    hits = PageHitsTag{};
+    hits.Clear();
     if (CheckQuery(query) == 0)
         return false;
     std::string document;
     HitRenderTag fromHits;
-    if (IsOpen() && RenderFromHits(page, query, target, useVariants, nullptr, &hits, fromHits))
+    if (IsOpen() && RenderFromHits(page, query, target, useVariants, nullptr, &hits, fromHits, found))
         return true;
     // The page highlighted by searching its text: its hits read back from its anchors.
     std::string text;

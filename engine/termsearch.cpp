@@ -619,11 +619,27 @@ bool CIndex::FindPageHits(uint32_t page, std::u16string_view query, bool useVari
                           std::vector<TermHitsTag>& terms) const
 {
     terms.clear();
-    if (!IsOpen() || CheckQuery(query) == 0)
+    std::vector<std::vector<TermHitsTag>> found;
+    const uint32_t pages[] = {page};
+    if (!FindPagesHits(pages, query, useVariants, found))
         return false;
-    const CDWordArray candidates{page};
+    terms = std::move(found.front());
+    return true;
+}
+
+// One walk over each term's streams finds the hits of all the pages, where a walk for each page
+// would decode the same blocks again and again on a page-dense stream.
+bool CIndex::FindPagesHits(std::span<const uint32_t> pages, std::u16string_view query, bool useVariants,
+                           std::vector<std::vector<TermHitsTag>>& terms) const
+{
+    terms.assign(pages.size(), {});
+    if (!IsOpen() || CheckQuery(query) == 0 || !std::is_sorted(pages.begin(), pages.end()) ||
+        std::adjacent_find(pages.begin(), pages.end()) != pages.end())
+        return false;
+    const CDWordArray candidates(pages.begin(), pages.end());
     std::vector<TermPattern> searched;
     uint32_t termIndex = 0;
+    bool whole = true;
     ForEachTerm(query, [&](std::u16string_view term) {
         const uint32_t index = termIndex++;
         TermPattern pattern;
@@ -633,24 +649,42 @@ bool CIndex::FindPageHits(uint32_t page, std::u16string_view query, bool useVari
             std::find(searched.begin(), searched.end(), pattern) != searched.end())
             return true;
         searched.push_back(pattern);
-        TermHitsTag hits;
-        hits.term = index;
+        TermHitsTag empty;
+        empty.term = index;
         for (size_t s = 0; s < pattern.segments.size(); ++s)
             for (size_t i = pattern.segments[s].begin; i < pattern.segments[s].end; ++i) {
-                hits.chars.push_back(pattern.chars[i].source);
-                hits.segments.push_back(static_cast<uint32_t>(s));
+                empty.chars.push_back(pattern.chars[i].source);
+                empty.segments.push_back(static_cast<uint32_t>(s));
             }
         const PatternStreams streams(*this, pattern);
         const SkipDirectories directories = SkipDirectoriesOf(streams.slots);
         TermMatcher matcher(Postings(), pattern, streams.firstBlocks, streams.lastPages, Pointers(directories));
-        matcher.RecordHits(&hits.positions);
-        CDWordArray pages;
+        std::vector<uint32_t> positions;
+        matcher.RecordHits(&positions);
+        CDWordArray found;
         CDWordArray counts;
-        matcher.FindPages(true, &candidates, pages, counts);
-        terms.push_back(std::move(hits));
-        return true;
+        matcher.FindPages(true, &candidates, found, counts);
+        for (std::vector<TermHitsTag>& pageTerms : terms)
+            pageTerms.push_back(empty);
+        // The positions come hit after hit, page after page: each page takes its count's worth.
+        size_t next = 0;
+        for (size_t i = 0; i < found.size() && whole; ++i) {
+            const auto at = std::lower_bound(pages.begin(), pages.end(), found[i]);
+            const size_t take = size_t{counts[i]} * empty.CharCount();
+            whole = at != pages.end() && *at == found[i] && take <= positions.size() - next;
+            if (whole) {
+                std::vector<uint32_t>& own = terms[static_cast<size_t>(at - pages.begin())].back().positions;
+                own.assign(positions.begin() + static_cast<std::ptrdiff_t>(next),
+                           positions.begin() + static_cast<std::ptrdiff_t>(next + take));
+                next += take;
+            }
+        }
+        whole = whole && next == positions.size();
+        return whole;
     });
-    return true;
+    if (!whole)
+        terms.assign(pages.size(), {});
+    return whole;
 }
 
 }  // namespace varo

@@ -57,11 +57,12 @@ std::pair<char32_t, size_t> Entity(std::u32string_view text, size_t at)
     return {codePoint ? static_cast<char32_t>(value) : U'\uFFFD', i + 1};
 }
 
-ShownText Show(const PageHitsTag& hits)
+void Show(const PageHitsTag& hits, ShownText& shown)
 {
-    ShownText shown;
     const std::u32string_view text = hits.text;
     shown.shownAt.assign(text.size() + 1, 0);
+    shown.chars.clear();
+    shown.annotation.clear();
     shown.chars.reserve(text.size());
     shown.annotation.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -87,7 +88,6 @@ ShownText Show(const PageHitsTag& hits)
         i += length;
     }
     shown.shownAt[text.size()] = static_cast<uint32_t>(shown.chars.size());
-    return shown;
 }
 
 // Appends shown characters [first, end) to the line, noting the annotation stretches.
@@ -161,7 +161,9 @@ void AppendKwicLines(const PageHitsTag& hits, uint32_t result, int width, std::v
 {
     if (hits.hits.empty())
         return;
-    const ShownText shown = Show(hits);
+    // The shown text of each page of a concordance reuses the memory of the page before.
+    thread_local ShownText shown;
+    Show(hits, shown);
     const size_t context = static_cast<size_t>(std::clamp(width, 0, kMaxKwicWidth));
     const std::u16string editionPage = CCodeConverter::Utf8ToUtf16(hits.editionPage);
     for (const HitPositionTag& hit : hits.hits) {
@@ -176,6 +178,7 @@ void AppendKwicLines(const PageHitsTag& hits, uint32_t result, int width, std::v
         line.offset = hit.offset;
         line.anchor = hit.anchor;
         line.editionPage = editionPage;
+        line.text.reserve(2 * context + (end - start) + 2);
         AppendShown(shown, start - std::min(start, context), start, line);
         line.beforeUnits = static_cast<uint32_t>(line.text.size());
         AppendShown(shown, start, end, line);
@@ -190,7 +193,11 @@ void SortKwicLines(std::vector<KwicLineTag>& lines, KwicOrder order, const std::
         return line.result < ranks.size() ? ranks[line.result] : UINT64_MAX;
     };
     switch (order) {
-    case KwicOrder::Page: std::stable_sort(lines.begin(), lines.end(), PageOrderLess); break;
+    // The lines come in page order from the concordance: sorting them again would only move them.
+    case KwicOrder::Page:
+        if (!std::is_sorted(lines.begin(), lines.end(), PageOrderLess))
+            std::stable_sort(lines.begin(), lines.end(), PageOrderLess);
+        break;
     case KwicOrder::Catalogue:
         std::stable_sort(lines.begin(), lines.end(), [&](const KwicLineTag& a, const KwicLineTag& b) {
             const uint64_t x = rankOf(a), y = rankOf(b);

@@ -45,12 +45,24 @@ void CKwicJob::CollectBlock(size_t block, PageHitsTag& hits)
 {
     std::vector<KwicLineTag> lines;
     std::vector<uint32_t> unreadable;
-    const size_t end = std::min(m_pages.size(), (block + 1) * kBlockPages);
-    for (size_t page = block * kBlockPages; page < end; ++page) {
+    const size_t begin = block * kBlockPages;
+    const size_t end = std::min(m_pages.size(), begin + kBlockPages);
+    // The hits of the block's pages are found together, in page order.
+    std::vector<uint32_t> sorted(m_pages.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 m_pages.begin() + static_cast<std::ptrdiff_t>(end));
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<std::vector<TermHitsTag>> found;
+    const bool together = m_index.FindPagesHits(sorted, m_query, m_useVariants, found);
+    for (size_t page = begin; page < end; ++page) {
         if (m_cancelled)
             return;
+        const std::vector<TermHitsTag>* pageHits =
+            together ? &found[static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), m_pages[page]) -
+                                                  sorted.begin())]
+                     : nullptr;
         // The query was searched, so LocateHits fails only for a page the store cannot read.
-        if (m_index.LocateHits(m_pages[page], m_query, m_target, m_useVariants, hits))
+        if (m_index.LocateHits(m_pages[page], m_query, m_target, m_useVariants, hits, pageHits))
             AppendKwicLines(hits, static_cast<uint32_t>(page), m_width, lines);
         else
             unreadable.push_back(m_pages[page]);

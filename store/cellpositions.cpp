@@ -67,15 +67,16 @@ bool HoldsText(std::string_view run)
     return false;
 }
 
-}  // namespace
-
-std::vector<uint8_t> cellwalk::WallsBefore(const std::vector<std::unique_ptr<FilterItem>>& items)
+template <class Items>
+std::vector<uint8_t> Walls(const Items& items)
 {
+    using cellwalk::ClassifyTag;
+    using cellwalk::TagKind;
     // The paragraphs and what they hold, from the tags and the runs of text between them.
     std::vector<ParagraphTag> paragraphs(1);
     for (const auto& item : items) {
-        const std::string_view text = item->GetText();
-        const bool annotation = item->GetKind() == FilterItem::kAnnotation;
+        const std::string_view text = cellwalk::TextOf(item);
+        const bool annotation = cellwalk::IsAnnotation(item);
         for (size_t i = 0; i < text.size();) {
             const size_t open = std::min(text.find('<', i), text.size());
             if (open > i && HoldsText(text.substr(i, open - i)))
@@ -102,6 +103,18 @@ std::vector<uint8_t> cellwalk::WallsBefore(const std::vector<std::unique_ptr<Fil
         previous = &paragraphs[p];
     }
     return walls;
+}
+
+}  // namespace
+
+std::vector<uint8_t> cellwalk::WallsBefore(const std::vector<std::unique_ptr<FilterItem>>& items)
+{
+    return Walls(items);
+}
+
+std::vector<uint8_t> cellwalk::WallsBefore(const std::vector<render::CellItemView>& items)
+{
+    return Walls(items);
 }
 
 }  // namespace varo

@@ -42,10 +42,30 @@ enum class TagKind { Other, ParagraphStart, ParagraphEnd, HeadingStart, HeadingE
 /// What a tag (from '<' to '>' inclusive) does to the paragraphs.
 TagKind ClassifyTag(std::string_view tag);
 
+/// An item's text and kind, whether the cell was cut into copies (FilterItem) or into views of
+/// the page (CellItemView): the walk reads both alike.
+inline std::string_view TextOf(const std::unique_ptr<FilterItem>& item)
+{
+    return item->GetText();
+}
+inline std::string_view TextOf(const render::CellItemView& item)
+{
+    return item.text;
+}
+inline bool IsAnnotation(const std::unique_ptr<FilterItem>& item)
+{
+    return item->GetKind() == FilterItem::kAnnotation;
+}
+inline bool IsAnnotation(const render::CellItemView& item)
+{
+    return item.kind == FilterItem::kAnnotation;
+}
+
 /// Whether each paragraph of the items (the first before any paragraph tag) begins with a wall:
 /// for every paragraph, 1 when a wall stands between it and the substantive paragraph before.
 /// Paragraphs of blanks only are never marked.
 std::vector<uint8_t> WallsBefore(const std::vector<std::unique_ptr<FilterItem>>& items);
+std::vector<uint8_t> WallsBefore(const std::vector<render::CellItemView>& items);
 
 /// The code point at index of UTF-8 text, as CCodeConverter::DecodeUtf8 reads it, moving index
 /// past it; the characters of the basic plane without a call.
@@ -71,11 +91,11 @@ inline uint32_t Decode(std::string_view text, size_t& index)
 
 /// Walks the items' characters and tags in order: boundary(heading) on a tag that starts a new
 /// paragraph, character(item, byte, length, code point) for every character.
-template <class Boundary, class Character>
-void WalkCell(const std::vector<std::unique_ptr<FilterItem>>& items, Boundary boundary, Character character)
+template <class Items, class Boundary, class Character>
+void WalkCell(const Items& items, Boundary boundary, Character character)
 {
     for (size_t itemIndex = 0; itemIndex < items.size(); ++itemIndex) {
-        const std::string_view text = items[itemIndex]->GetText();
+        const std::string_view text = TextOf(items[itemIndex]);
         for (size_t i = 0; i < text.size();) {
             if (text[i] == '<') {
                 const size_t end = text.find('>', i);
@@ -104,8 +124,8 @@ void WalkCell(const std::vector<std::unique_ptr<FilterItem>>& items, Boundary bo
 
 /// Calls visit(const CellCharTag&) for every character of the items in order (tags take none).
 /// wallBefore is set only where the rules have walls.
-template <class Visit>
-void ForEachCellChar(const std::vector<std::unique_ptr<FilterItem>>& items, const PositionRulesTag& rules, Visit visit)
+template <class Items, class Visit>
+void ForEachCellChar(const Items& items, const PositionRulesTag& rules, Visit visit)
 {
     std::vector<uint8_t> walls;
     if (rules.wallGap > 0)
@@ -119,7 +139,7 @@ void ForEachCellChar(const std::vector<std::unique_ptr<FilterItem>>& items, cons
             paragraphStarted = false;
         },
         [&](uint32_t item, uint32_t byte, uint32_t length, char32_t c) {
-            CellCharTag tag{item, byte, length, c, items[item]->GetKind() == FilterItem::kAnnotation, false};
+            CellCharTag tag{item, byte, length, c, cellwalk::IsAnnotation(items[item]), false};
             if (!paragraphStarted && !walls.empty()) {
                 paragraphStarted = true;
                 tag.wallBefore = walls[paragraph] != 0;

@@ -134,11 +134,28 @@ bool CFileList::ReadRecordTail(uint32_t record, uint32_t& endOffset, uint32_t& l
     if (!CanRead())
         return false;
     uint8_t tail[8];
-    if (!m_listFile.ReadAt(RecordOffset(record) + m_nameSize, tail, sizeof tail))
-        return false;
+    return m_listFile.ReadAt(RecordOffset(record) + m_nameSize, tail, sizeof tail) &&
+           TextPlace(tail, endOffset, length);
+}
+
+bool CFileList::TextPlace(const uint8_t tail[8], uint32_t& endOffset, uint32_t& length) const
+{
     endOffset = LoadLittleEndian32(tail);
     length = LoadLittleEndian32(tail + 4);
     return length <= kMaxPageBytes && length <= endOffset && endOffset <= m_textFile.Size();
+}
+
+// The text is read into the caller's string, whose memory a reader of many pages keeps.
+bool CFileList::ReadTextAt(uint32_t endOffset, uint32_t length, std::string& text) const
+{
+    text.resize(length);
+    if (length > 0 && !m_textFile.ReadAt(uint64_t{endOffset} - length, text.data(), length)) {
+        text.clear();
+        return false;
+    }
+    for (char& byte : text)
+        byte = static_cast<char>(static_cast<uint8_t>(byte) ^ m_storeKey);
+    return true;
 }
 
 bool CFileList::GetTextLength(uint32_t record, uint32_t& length) const
@@ -155,14 +172,28 @@ bool CFileList::ReadText(uint32_t record, std::string& text) const
 {
     uint32_t endOffset = 0;
     uint32_t length = 0;
-    if (!ReadRecordTail(record, endOffset, length))
+    return ReadRecordTail(record, endOffset, length) && ReadTextAt(endOffset, length, text);
+}
+
+bool CFileList::ReadPageToRender(uint32_t record, std::string& page, int& cell) const
+{
+    // One read of the record gives its name, which tells the cell, and where its text lies.
+    if (!CanRead())
         return false;
-    std::string bytes(length, '\0');
-    if (length > 0 && !m_textFile.ReadAt(uint64_t{endOffset} - length, bytes.data(), length))
+    uint8_t bytes[kMaxNameSize + 8];
+    uint32_t endOffset = 0;
+    uint32_t length = 0;
+    if (!m_listFile.ReadAt(RecordOffset(record), bytes, m_nameSize + 8) ||
+        !TextPlace(bytes + m_nameSize, endOffset, length) || !ReadTextAt(endOffset, length, page))
         return false;
-    for (char& byte : bytes)
-        byte = static_cast<char>(static_cast<uint8_t>(byte) ^ m_storeKey);
-    text = std::move(bytes);
+    // A name that is not valid has no label, as in FindPage, and counts as label 0.
+    int label = 0;
+    std::string_view name;
+    if (NameInField(reinterpret_cast<const char*>(bytes), m_nameSize, name))
+        ParseLabel(name, label);
+    // Record names carry unsigned numbers; a minus sign would give a negative remainder, which
+    // is taken as odd rather than as an index before the first cell.
+    cell = label % 2 == 0 ? 0 : 1;
     return true;
 }
 

@@ -96,6 +96,8 @@ public:
 private:
     uint64_t RecordOffset(uint32_t record) const;
     bool ReadRecordTail(uint32_t record, uint32_t& endOffset, uint32_t& length) const;
+    bool TextPlace(const uint8_t tail[8], uint32_t& endOffset, uint32_t& length) const;
+    bool ReadTextAt(uint32_t endOffset, uint32_t length, std::string& text) const;
     bool CanRead() const { return m_isOpen && m_listFile.IsOpen() && m_textFile.IsOpen(); }
     void DetectStoreKey();
 

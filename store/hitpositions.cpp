@@ -169,7 +169,7 @@ void LogPass(std::string_view term, int firstAnchor, int endAnchor, std::vector<
 
 void LocateHits(std::string_view document, int cell, const std::vector<AnchorPassTag>& passes, PageHitsTag& hits)
 {
-    hits = PageHitsTag{};
+    hits.Clear();
     hits.cell = cell % 2 == 0 ? 0 : 1;
     int anchorCount = 0;
     for (const AnchorPassTag& pass : passes)

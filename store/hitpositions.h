@@ -43,6 +43,16 @@ struct PageHitsTag {
     std::vector<uint8_t> annotation;   // for each character of text: 1 when annotation text
     std::vector<HitPositionTag> hits;  // in anchor order: term by term, each in document order
     std::string editionPage;           // the edition page the page names (store/editionpage.h), UTF-8
+
+    /// Empties everything, keeping the memory for the next page.
+    void Clear()
+    {
+        cell = 0;
+        text.clear();
+        annotation.clear();
+        hits.clear();
+        editionPage.clear();
+    }
 };
 
 /// The hits of one term of a query on one page as the search found them: the positions of its

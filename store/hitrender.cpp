@@ -211,7 +211,10 @@ public:
     HitRenderTag Render(std::string& output);
 
 private:
+    void CutCell();
     bool PlaceHits();
+    template <class Items>
+    void WalkCell(const Items& items);
     bool CheckAndGroup();
     bool GroupByForm(size_t t, size_t hit, std::map<std::u32string, size_t>& passOfForm);
     void MarkPieces(const std::vector<Piece>& pieces, uint32_t pass, std::vector<Mark>& marks, uint32_t& order);
@@ -223,6 +226,10 @@ private:
     PageHitsTag* m_hits;
     std::vector<std::unique_ptr<HTMLNode>> m_nodes;
     std::vector<std::unique_ptr<FilterItem>> m_items;
+    // Without a document to write, the cell is read in place: its items as views of the page.
+    std::vector<render::CellItemView> m_itemViews;
+    bool m_inPlace = false;
+    std::string_view m_margin;  // the other cell's text, where an edition page may be named
     std::vector<QueryTerm> m_queryTerms;
     std::unique_ptr<PlacedPositions> m_placed;
     std::vector<Pass> m_passes;
@@ -235,8 +242,7 @@ HitRenderTag HitRenderer::Render(std::string& output)
     const std::vector<TermHitsTag>& terms = *m_input.terms;
     if (m_input.target != kTargetFullText && m_input.target != kTargetMainText && m_input.target != kTargetAnnotations)
         return result;
-    render::ParseNodes(m_input.page, m_nodes);
-    render::SplitFilterItems(*m_nodes[m_input.cell % 2 == 0 ? 1 : 2], m_items);
+    CutCell();
     m_queryTerms = SplitQuery(m_input.query);
     for (const TermHitsTag& term : terms)
         if (term.term >= m_queryTerms.size() || term.segments.size() != term.CharCount() ||
@@ -280,6 +286,22 @@ HitRenderTag HitRenderer::Render(std::string& output)
     return result;
 }
 
+// A page to write is cut into nodes and items it can change; a page only read stays where it is.
+void HitRenderer::CutCell()
+{
+    const size_t cellNode = m_input.cell % 2 == 0 ? 1 : 2;
+    std::string_view nodes[3];
+    m_inPlace = !m_input.document && render::NodeViews(m_input.page, nodes);
+    if (m_inPlace) {
+        render::SplitFilterItemViews(nodes[cellNode], m_itemViews);
+        m_margin = nodes[3 - cellNode];
+        return;
+    }
+    render::ParseNodes(m_input.page, m_nodes);
+    render::SplitFilterItems(*m_nodes[cellNode], m_items);
+    m_margin = m_nodes[3 - cellNode]->GetText();
+}
+
 // Finds the character of every position a hit names, and the cell's text for the hit places.
 bool HitRenderer::PlaceHits()
 {
@@ -303,17 +325,29 @@ bool HitRenderer::PlaceHits()
     m_placed = std::make_unique<PlacedPositions>(std::move(wanted));
     if (m_hits != nullptr) {
         m_hits->cell = m_input.cell % 2 == 0 ? 0 : 1;
-        m_hits->editionPage = EditionPageInMargin(m_nodes[m_input.cell % 2 == 0 ? 2 : 1]->GetText());
+        m_hits->editionPage = EditionPageInMargin(m_margin);
+    }
+    if (m_inPlace)
+        WalkCell(m_itemViews);
+    else
+        WalkCell(m_items);
+    return true;
+}
+
+template <class Items>
+void HitRenderer::WalkCell(const Items& items)
+{
+    if (m_hits != nullptr) {
         // About a character for every three bytes of CJK text.
         size_t bytes = 0;
-        for (const auto& item : m_items)
-            bytes += item->GetText().size();
+        for (const auto& item : items)
+            bytes += cellwalk::TextOf(item).size();
         m_hits->text.reserve(bytes / 3 + 16);
         m_hits->annotation.reserve(bytes / 3 + 16);
     }
     CPositionCounter counter(KindOfTarget(m_input.target), m_input.rules);
     uint32_t cellIndex = 0;
-    ForEachCellChar(m_items, m_input.rules, [&](const CellCharTag& c) {
+    ForEachCellChar(items, m_input.rules, [&](const CellCharTag& c) {
         const uint32_t position = counter.Next(c);
         if (position != kNoPosition)
             m_placed->Offer(position, {c.item, c.byte, c.length, cellIndex, c.codePoint});
@@ -323,7 +357,6 @@ bool HitRenderer::PlaceHits()
         }
         ++cellIndex;
     });
-    return true;
 }
 
 const std::vector<char32_t>* HitRenderer::AlternativesOf(size_t term, uint32_t codePoint) const
@@ -487,7 +520,7 @@ HitRenderTag RenderHits(const HitRenderInputTag& input, std::string& output, Pag
 {
     output.clear();
     if (hits != nullptr)
-        *hits = PageHitsTag{};
+        hits->Clear();
     if (input.terms == nullptr)
         return {};
     HitRenderer renderer(input, hits);
@@ -495,7 +528,7 @@ HitRenderTag RenderHits(const HitRenderInputTag& input, std::string& output, Pag
     const HitRenderTag result = renderer.Render(document);
     if (!result.mapped) {
         if (hits != nullptr)
-            *hits = PageHitsTag{};
+            hits->Clear();
         return result;
     }
     output = std::move(document);

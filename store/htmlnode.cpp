@@ -111,6 +111,71 @@ void ParseNodes(std::string_view page, std::vector<std::unique_ptr<HTMLNode>>& n
         nodes.push_back(std::make_unique<HTMLNode>(std::move(text)));
 }
 
+bool NodeViews(std::string_view page, std::string_view views[3])
+{
+    size_t starts[3] = {0, 0, 0};
+    size_t ends[3] = {0, 0, 0};
+    bool entered[3] = {false, false, false};
+    bool contiguous = true;
+    Phase phase = kBeforeTitle;
+    size_t scanned = 0;  // the end of what the scan has passed
+    const auto nodeOf = [](Phase p) { return p == kInTitle ? 0 : p == kInFirstCell ? 1 : p == kInSecondCell ? 2 : -1; };
+    ScanTags(
+        page, [&](std::string_view run) { scanned = static_cast<size_t>(run.data() + run.size() - page.data()); },
+        [&](std::string_view tag) {
+            const size_t tagStart = static_cast<size_t>(tag.data() - page.data());
+            bool recognised = false;
+            const Phase next = NextPhase(phase, tag, recognised);
+            if (next != phase) {
+                if (const int node = nodeOf(phase); node >= 0)
+                    ends[node] = tagStart;
+                if (const int node = nodeOf(next); node >= 0) {
+                    // A node entered a second time is two stretches in ParseNodes' text.
+                    contiguous = contiguous && !entered[node];
+                    entered[node] = true;
+                    starts[node] = ends[node] = tagStart + tag.size();
+                }
+            } else if (recognised && nodeOf(phase) >= 0) {
+                contiguous = false;  // ParseNodes drops this tag from the node's text
+            }
+            phase = next;
+            scanned = tagStart + tag.size();
+        });
+    // A node still open at the end of the page holds what the scan passed.
+    if (const int node = nodeOf(phase); node >= 0)
+        ends[node] = scanned;
+    for (int node = 0; node < 3; ++node)
+        views[node] = page.substr(starts[node], ends[node] - starts[node]);
+    return contiguous;
+}
+
+void SplitFilterItemViews(std::string_view cell, std::vector<CellItemView>& items)
+{
+    items.clear();
+    items.push_back({cell.substr(0, 0), FilterItem::kMainText});
+    bool inAnnotation = false;
+    const auto extendTo = [&](size_t end) {
+        CellItemView& current = items.back();
+        const size_t start = static_cast<size_t>(current.text.data() - cell.data());
+        current.text = cell.substr(start, end - start);
+    };
+    ScanTags(
+        cell, [&](std::string_view run) { extendTo(static_cast<size_t>(run.data() + run.size() - cell.data())); },
+        [&](std::string_view tag) {
+            const size_t tagStart = static_cast<size_t>(tag.data() - cell.data());
+            const size_t tagEnd = tagStart + tag.size();
+            if (Begins(tag, kAnnotationStart)) {
+                inAnnotation = true;
+                items.push_back({cell.substr(tagEnd, 0), FilterItem::kAnnotation});
+            } else if (inAnnotation && Begins(tag, kAnnotationEnd)) {
+                inAnnotation = false;
+                items.push_back({cell.substr(tagEnd, 0), FilterItem::kMainText});
+            } else {
+                extendTo(tagEnd);
+            }
+        });
+}
+
 bool HidesPageTags(std::string_view cellText)
 {
     for (std::string_view tag : {kTitleEnd, kCellStart, kCellEnd})

@@ -64,21 +64,6 @@ bool LacksLiteral(std::string_view page, std::string_view term)
 
 }  // namespace
 
-bool CFileList::ReadPageToRender(uint32_t record, std::string& page, int& cell) const
-{
-    if (!ReadText(record, page))
-        return false;
-    // A name that is not valid has no label, as in FindPage, and counts as label 0.
-    std::string name;
-    int label = 0;
-    if (GetRecordName(record, name))
-        ParseLabel(name, label);
-    // Record names carry unsigned numbers; a minus sign would give a negative remainder, which
-    // is taken as odd rather than as an index before the first cell.
-    cell = label % 2 == 0 ? 0 : 1;
-    return true;
-}
-
 void render::RenderTerm(std::string_view page, std::string& output, std::string_view term, int cell, int target,
                         int& counter, PassWatch* watch)
 {

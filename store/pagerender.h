@@ -133,6 +133,25 @@ bool HidesPageTags(std::string_view cellText);
 /// A cell cut into main-text and annotation items, in order.
 void SplitFilterItems(const HTMLNode& node, std::vector<std::unique_ptr<FilterItem>>& items);
 
+/// One item of a cell as a stretch of the stored page, for readers that only read the cell:
+/// what SplitFilterItems gives, without copying the page.
+struct CellItemView {
+    std::string_view text;
+    int kind = FilterItem::kMainText;
+
+    std::string_view GetText() const { return text; }
+    int GetKind() const { return kind; }
+};
+
+/// The texts ParseNodes gives the three nodes, as stretches of the page; false when a node's
+/// text is not one stretch of it (a page-cutting tag inside a cell, which ParseNodes drops), and
+/// the page must then be parsed by ParseNodes.
+bool NodeViews(std::string_view page, std::string_view views[3]);
+
+/// SplitFilterItems over a cell's text given as a view, the items as views of it; items is
+/// cleared first, its memory kept.
+void SplitFilterItemViews(std::string_view cell, std::vector<CellItemView>& items);
+
 /// A UTF-8 term cut into its literals and the gaps before them.
 ///   "a?b???c*d" => {first "a"}, {after 1 '?', "b"}, {after 3 '?', "c"}, {after '*', "d"}
 void SplitTerm(std::string_view term, std::vector<std::unique_ptr<Seg>>& pieces);

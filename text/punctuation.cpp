@@ -22,12 +22,8 @@ constexpr Range kPunctuation[] = {
 
 }  // namespace
 
-bool IsPunctuation(char32_t c)
+bool IsPunctuationInTable(char32_t c)
 {
-    // Ideographs, kana and Latin letters fall between the table's ranges: most characters of a
-    // text are answered here.
-    if (c < 0x00B7 || (c > 0x30FF && c < 0xFE10))
-        return false;
     const auto after = std::upper_bound(std::begin(kPunctuation), std::end(kPunctuation), c,
                                         [](char32_t value, const Range& range) { return value < range.first; });
     return after != std::begin(kPunctuation) && c <= std::prev(after)->last;

@@ -13,7 +13,17 @@
 
 namespace varo {
 
-bool IsPunctuation(char32_t c);
+/// IsPunctuation for the characters outside the quick answer.
+bool IsPunctuationInTable(char32_t c);
+
+inline bool IsPunctuation(char32_t c)
+{
+    // Ideographs, kana and Latin letters fall between the table's ranges: most characters of a
+    // text are answered here, without a call.
+    if (c < 0x00B7 || (c > 0x30FF && c < 0xFE10))
+        return false;
+    return IsPunctuationInTable(c);
+}
 
 /// The query text with every punctuation character left out, the wildcards '?' and '？' and '*'
 /// kept (a '？' is a wildcard in a query, whatever it is in a text).

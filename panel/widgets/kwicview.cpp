@@ -403,11 +403,12 @@ void CKwicView::ShowStatus()
     else if (m_source.index == nullptr)
         m_status->setText(QStringLiteral("検索すると、語の用例がここに並びます。"));
     else if (!m_unreadable.empty())
-        m_status->setText(QStringLiteral("%1 行。%2 頁（頁番号 %3 など）は資料集の本文のデータが読めないため、用例がありません。"
-                                         "資料集を作り直すか、入れ直して下さい。")
-                              .arg(lines)
-                              .arg(m_unreadable.size())
-                              .arg(m_unreadable.front()));
+        m_status->setText(
+            QStringLiteral("%1 行。%2 頁（頁番号 %3 など）は資料集の本文のデータが読めないため、用例がありません。"
+                           "資料集を作り直すか、入れ直して下さい。")
+                .arg(lines)
+                .arg(m_unreadable.size())
+                .arg(m_unreadable.front()));
     else
         m_status->setText(QStringLiteral("%1 行").arg(lines));
 }

@@ -66,7 +66,12 @@ TEST(MappingGuardDeathTest, faultOutsideAWatchedMapping_endsTheProgram)
         std::filesystem::resize_file(file, kPage);
         return view[3 * kPage];
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer takes the fault itself: it reports the bus error and ends the program.
+    EXPECT_DEATH(unwatchedFault(), "BUS");
+#else
     EXPECT_EXIT(unwatchedFault(), testing::KilledBySignal(SIGBUS), "");
+#endif
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ private slots:
         CKwicView::Source source;
         source.index = &model.m_index;
         source.query = model.m_keyWords;
-        source.results.assign(100000, model.m_resultList.m_results.front());  // three hits each
+        source.results.assign(1000000, model.m_resultList.m_results.front());  // three hits each
         frame->LeftForm()->Tabs()->setCurrentIndex(kKwicTab);
         kwic->Start(source);
         QTRY_VERIFY_WITH_TIMEOUT(kwic->Progress()->isVisible(), 20000);
@@ -158,7 +158,7 @@ private slots:
         kwic->CancelButton()->click();
         QVERIFY(!kwic->IsCollecting());
         QVERIFY(!kwic->Progress()->isVisible());
-        QVERIFY(kwic->Model()->rowCount() < 300000);
+        QVERIFY(kwic->Model()->rowCount() < 3000000);
         QVERIFY(kwic->Status()->text().contains(QStringLiteral("中止しました")));
     }
 

@@ -414,12 +414,13 @@ TEST_F(CliTest, pageClaiming4GiB_exits1WithTheSystemMessage)
 
     // A concordance lists the lines of the pages it can read, then names the one it cannot,
     // in text and in JSON, and fails as the commands above do.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"kwic", "--scope", "all", "詩"},
-                                                 {"kwic", "--scope", "all", "--json", "詩"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"kwic", "--scope", "all", "詩"}, {"kwic", "--scope", "all", "--json", "詩"}}) {
         const CliRun run = Run(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "varo-cli: page 0 cannot be read from the text store, and their lines are missing: "
-                           "データを開けませんでした。\n");
+        EXPECT_EQ(run.err,
+                  "varo-cli: page 0 cannot be read from the text store, and their lines are missing: "
+                  "データを開けませんでした。\n");
         EXPECT_NE(run.out.find("詩"), std::string::npos);
         EXPECT_EQ(run.out.find("\"unreadable_pages\":[0]") != std::string::npos, args[3] == "--json");
     }

@@ -84,6 +84,10 @@ bool CFileList::Open(const std::u16string& folder, const std::u16string& base)
         return false;
     }
     m_isOpen = true;
+    if (!m_textMap.Map(stem + u"-fl.cnt") || m_textMap.Size() != m_textFile.Size())
+        m_textMap.Unmap();
+    if (!m_listMap.Map(stem + u"-fl.h") || m_listMap.Size() != m_listFile.Size())
+        m_listMap.Unmap();
     DetectStoreKey();
     return true;
 }
@@ -92,6 +96,8 @@ void CFileList::Close()
 {
     m_listFile.Close();
     m_textFile.Close();
+    m_textMap.Unmap();
+    m_listMap.Unmap();
     m_isOpen = false;
 }
 
@@ -149,7 +155,20 @@ bool CFileList::TextPlace(const uint8_t tail[8], uint32_t& endOffset, uint32_t& 
 bool CFileList::ReadTextAt(uint32_t endOffset, uint32_t length, std::string& text) const
 {
     text.resize(length);
-    if (length > 0 && !m_textFile.ReadAt(uint64_t{endOffset} - length, text.data(), length)) {
+    const uint64_t start = uint64_t{endOffset} - length;
+    if (m_textMap.IsMapped() && endOffset <= m_textMap.Size()) {
+        const uint8_t* stored = m_textMap.Data() + start;
+        char* out = text.data();
+        const uint8_t key = m_storeKey;
+        for (uint32_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(stored[i] ^ key);
+        // A file cut short under the read gave zeros for what it lost: no page.
+        if (!m_textMap.WasCut())
+            return true;
+        text.clear();
+        return false;
+    }
+    if (length > 0 && !m_textFile.ReadAt(start, text.data(), length)) {
         text.clear();
         return false;
     }
@@ -175,6 +194,15 @@ bool CFileList::ReadText(uint32_t record, std::string& text) const
     return ReadRecordTail(record, endOffset, length) && ReadTextAt(endOffset, length, text);
 }
 
+bool CFileList::ReadListBytes(uint64_t offset, uint8_t* out, size_t size) const
+{
+    if (!m_listMap.IsMapped() || offset > m_listMap.Size() || size > m_listMap.Size() - offset)
+        return m_listFile.ReadAt(offset, out, size);
+    std::memcpy(out, m_listMap.Data() + offset, size);
+    // A file cut short under the read gave zeros for what it lost: no record.
+    return !m_listMap.WasCut();
+}
+
 bool CFileList::ReadPageToRender(uint32_t record, std::string& page, int& cell) const
 {
     // One read of the record gives its name, which tells the cell, and where its text lies.
@@ -183,7 +211,7 @@ bool CFileList::ReadPageToRender(uint32_t record, std::string& page, int& cell) 
     uint8_t bytes[kMaxNameSize + 8];
     uint32_t endOffset = 0;
     uint32_t length = 0;
-    if (!m_listFile.ReadAt(RecordOffset(record), bytes, m_nameSize + 8) ||
+    if (!ReadListBytes(RecordOffset(record), bytes, m_nameSize + 8) ||
         !TextPlace(bytes + m_nameSize, endOffset, length) || !ReadTextAt(endOffset, length, page))
         return false;
     // A name that is not valid has no label, as in FindPage, and counts as label 0.

@@ -4,6 +4,7 @@
 // one-byte store key. Also renders a page with the hits of a query highlighted, from the pieces of
 // the renderer (pagerender.h).
 
+#include "platform/mappedfile.h"
 #include "platform/readonlyfile.h"
 
 #include <cstdint>
@@ -98,11 +99,16 @@ private:
     bool ReadRecordTail(uint32_t record, uint32_t& endOffset, uint32_t& length) const;
     bool TextPlace(const uint8_t tail[8], uint32_t& endOffset, uint32_t& length) const;
     bool ReadTextAt(uint32_t endOffset, uint32_t length, std::string& text) const;
+    bool ReadListBytes(uint64_t offset, uint8_t* out, size_t size) const;
     bool CanRead() const { return m_isOpen && m_listFile.IsOpen() && m_textFile.IsOpen(); }
     void DetectStoreKey();
 
     ReadOnlyFile m_listFile;
     ReadOnlyFile m_textFile;
+    // The content file mapped as well, where it can be: a concordance reads tens of thousands of
+    // pages, each of which would otherwise cost a system call.
+    MappedFile m_textMap;
+    MappedFile m_listMap;  // the list file, mapped for the same reason
     uint8_t m_storeKey = STORE_KEY;
     StoreError m_lastError = StoreError::None;
 };

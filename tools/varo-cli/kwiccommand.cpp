@@ -144,12 +144,23 @@ void WriteAnswerText(std::FILE* out, const KwicAnswer& answer)
     if (answer.lines.empty())
         return;
     WriteLine(out, "類別\t書名\t巻\t頁\tpage\tbefore\thit\tafter");
-    for (const KwicLineTag& line : answer.lines) {
-        const SearchNodeTag& result = answer.search.results[line.result];
-        WriteLine(out, FieldText(result.categoryName) + "\t" + FieldText(result.titleName) + "\t" +
-                           FieldText(result.volumeName) + "\t" + std::to_string(result.pageLabel) + "\t" +
-                           std::to_string(result.pageNumber) + "\t" + FieldText(MarkedBefore(line)) + "\t" +
-                           FieldText(MarkedHit(line)) + "\t" + FieldText(MarkedAfter(line)));
+    // The lines of one page follow each other: its fields are written out once for all of them.
+    std::string line;
+    std::string pageFields;
+    uint32_t fieldsOf = UINT32_MAX;
+    for (const KwicLineTag& kwic : answer.lines) {
+        if (kwic.result != fieldsOf) {
+            const SearchNodeTag& result = answer.search.results[kwic.result];
+            pageFields = FieldText(result.categoryName) + "\t" + FieldText(result.titleName) + "\t" +
+                         FieldText(result.volumeName) + "\t" + std::to_string(result.pageLabel) + "\t" +
+                         std::to_string(result.pageNumber) + "\t";
+            fieldsOf = kwic.result;
+        }
+        line.assign(pageFields);
+        line.append(FieldText(MarkedBefore(kwic))).append("\t");
+        line.append(FieldText(MarkedHit(kwic))).append("\t");
+        line.append(FieldText(MarkedAfter(kwic)));
+        WriteLine(out, line);
     }
 }
 

@@ -74,6 +74,7 @@ std::string DisplayText(std::u16string_view text)
 std::string FieldText(std::u16string_view text)
 {
     std::string out;
+    out.reserve(text.size() * 3);
     for (size_t index = 0; index < text.size();) {
         const uint32_t codePoint = CCodeConverter::DecodeUtf16(text, index);
         switch (codePoint) {

@@ -10,6 +10,7 @@
 #include "store/hitpositions.h"
 #include "store/hitrender.h"
 #include "store/positionrules.h"
+#include "store/variantrender.h"
 
 #include <array>
 #include <cstddef>
@@ -134,6 +135,10 @@ public:
     /// group lists it. Members above U+10FFFF are no character and are left out.
     ///   0x5E72 with the group {0x4E7E, 0x5E72} => {0x4E7E, 0x5E72};  0x4E59 with {0x24E59} => {0x4E59}
     std::vector<uint32_t> GetVariants(uint32_t codePoint) const;
+    /// The variant forms of every character of a query (a surrogate pair is one), in table
+    /// order, as the page highlighter takes them: a character in no group is its own one form,
+    /// and each finds its group by its whole code point, as the search finds it.
+    QueryAlternatives AlternativesOf(std::u16string_view query) const;
     /// Every variant form of the query, odometer order with the first position turning slowest.
     /// A position is a character of the query (a surrogate pair is one), and each form writes
     /// every chosen member whole (as a surrogate pair above U+FFFF).

@@ -16,19 +16,6 @@ namespace varo {
 
 namespace {
 
-// The variant forms of every character of the query (a surrogate pair is one), in table order;
-// a character in no group is its own one form. A character finds its group by its whole code
-// point, as the search finds it, and each form stands whole, beyond the basic plane too.
-QueryAlternatives AlternativesOf(const CIndex& index, std::u16string_view query)
-{
-    QueryAlternatives alternatives;
-    for (size_t i = 0; i < query.size();) {
-        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
-        alternatives.emplace_back(members.begin(), members.end());
-    }
-    return alternatives;
-}
-
 // The index kind a search target searches: 0 full text, 1 main text (kind 2), 2 annotations
 // (kind 1).
 int KindOfTarget(int target)
@@ -37,6 +24,16 @@ int KindOfTarget(int target)
 }
 
 }  // namespace
+
+QueryAlternatives CIndex::AlternativesOf(std::u16string_view query) const
+{
+    QueryAlternatives alternatives;
+    for (size_t i = 0; i < query.size();) {
+        const std::vector<uint32_t> members = GetVariants(CCodeConverter::DecodeUtf16(query, i));
+        alternatives.emplace_back(members.begin(), members.end());
+    }
+    return alternatives;
+}
 
 bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target, bool useVariants, std::string* output,
                             PageHitsTag* hits, HitRenderTag& result, const std::vector<TermHitsTag>* found) const
@@ -52,7 +49,7 @@ bool CIndex::RenderFromHits(uint32_t page, std::u16string_view query, int target
         return false;
     QueryAlternatives alternatives;
     if (useVariants)
-        alternatives = AlternativesOf(*this, query);
+        alternatives = AlternativesOf(query);
     HitRenderInputTag input;
     input.page = text;
     input.cell = cell;
@@ -93,8 +90,7 @@ int CIndex::RenderResultPage(uint32_t page, std::string& output, std::u16string_
     int cell = 0;
     if (!m_fileList.ReadPageToRender(page, text, cell) || query.empty())
         return 0;
-    const int anchors =
-        RenderVariantPage(std::move(text), cell, target, AlternativesOf(*this, query), output, complete);
+    const int anchors = RenderVariantPage(std::move(text), cell, target, AlternativesOf(query), output, complete);
     if (hits != nullptr)
         LocateHits(page, query, target, useVariants, *hits);
     return anchors;
@@ -117,7 +113,7 @@ bool CIndex::LocateHits(uint32_t page, std::u16string_view query, int target, bo
         return false;
     std::vector<AnchorPassTag> passes;
     if (useVariants)
-        RenderVariantPage(std::move(text), cell, target, AlternativesOf(*this, query), document, nullptr, &passes);
+        RenderVariantPage(std::move(text), cell, target, AlternativesOf(query), document, nullptr, &passes);
     else
         render::RenderQuery(std::move(text), cell, target, query, document, nullptr, &passes);
     varo::LocateHits(document, cell, passes, hits);

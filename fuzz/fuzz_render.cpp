@@ -75,16 +75,6 @@ void CheckDocument(const std::string& html)
     VARO_FUZZ_CHECK(html.ends_with("</BODY></html>"));
 }
 
-QueryAlternatives AlternativesOf(const CIndex& index, std::u16string_view query)
-{
-    QueryAlternatives alternatives;
-    for (size_t i = 0; i < query.size();) {
-        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
-        alternatives.emplace_back(members.begin(), members.end());
-    }
-    return alternatives;
-}
-
 void CheckAgainstLiteralExpansion(const CIndex& index, std::u16string_view query, int target)
 {
     uint64_t count = 1;
@@ -97,7 +87,7 @@ void CheckAgainstLiteralExpansion(const CIndex& index, std::u16string_view query
         return;
     std::string viaVariants;
     bool complete = false;
-    const int anchors = RenderVariantPage(text, cell, target, AlternativesOf(index, query), viaVariants, &complete);
+    const int anchors = RenderVariantPage(text, cell, target, index.AlternativesOf(query), viaVariants, &complete);
     std::vector<std::u16string> forms;
     index.ExpandVariantForms(query, forms);
     std::u16string joined;
@@ -124,7 +114,7 @@ void CheckRenderFromHits(const CIndex& index, std::u16string_view query, int tar
     if (!index.FindPageHits(kFuzzedRecord, query, useVariants, terms) ||
         !index.FileList().ReadPageToRender(kFuzzedRecord, text, cell))
         return;
-    const QueryAlternatives alternatives = AlternativesOf(index, query);
+    const QueryAlternatives alternatives = index.AlternativesOf(query);
     HitRenderInputTag input;
     input.page = text;
     input.cell = cell;

@@ -110,16 +110,6 @@ private:
     std::vector<std::u32string> m_texts;
 };
 
-QueryAlternatives AlternativesOf(const CIndex& index, std::u16string_view query)
-{
-    QueryAlternatives alternatives;
-    for (size_t i = 0; i < query.size();) {
-        const std::vector<uint32_t> members = index.GetVariants(CCodeConverter::DecodeUtf16(query, i));
-        alternatives.emplace_back(members.begin(), members.end());
-    }
-    return alternatives;
-}
-
 // Whether two renders mark the same hits, whatever the order of their anchors.
 bool SameHits(const PageHitsTag& a, const PageHitsTag& b)
 {
@@ -173,7 +163,7 @@ TEST(VisibleHits, everyCountedHitIsShownAndRightPagesRenderAsBefore)
                 std::string searched;
                 std::vector<AnchorPassTag> passes;
                 if (useVariants)
-                    RenderVariantPage(text, cell, target, AlternativesOf(index, query), searched, nullptr, &passes);
+                    RenderVariantPage(text, cell, target, index.AlternativesOf(query), searched, nullptr, &passes);
                 else
                     render::RenderQuery(text, cell, target, query, searched, nullptr, &passes);
                 PageHitsTag searchedHits;

@@ -426,6 +426,23 @@ TEST_F(CliTest, pageClaiming4GiB_exits1WithTheSystemMessage)
     }
 }
 
+// A variant table grown to 4 GiB (sparse): the commands answer with the groups they could read
+// and say on standard error that the rest was left out, instead of going on without a word.
+TEST_F(CliTest, hugeVariantTable_isToldOnStandardError)
+{
+    const fs::path table = m_data.Path() / "yitizi.txt";
+    fs::resize_file(table, uint64_t{4} << 30);
+    const std::string told =
+        "varo-cli: " +
+        CCodeConverter::Utf16ToUtf8(VariantTableCutMessage(CCodeConverter::Utf8ToUtf16(table.string()))) + "\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"hits", "詩"}, {"search", "詩"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0];
+        EXPECT_EQ(run.err, told) << args[0];
+        EXPECT_NE(run.out, "") << args[0];
+    }
+}
+
 // zlq.dir grown to 20 GiB (sparse, its records first): the commands answer as before, at once.
 TEST_F(CliTest, hugeSparseCatalogue_answersAsTheRecordsItHolds)
 {

@@ -1,11 +1,12 @@
 #include "tools/varo-cli/clipanel.h"
 
 #include "tools/common/arguments.h"
+#include "tools/varo-cli/output.h"
 #include "tools/varo-cli/querytext.h"
 
 namespace varo::cli {
 
-CliPanel::CliPanel(const std::u16string& dataFolder, int target)
+CliPanel::CliPanel(const std::u16string& dataFolder, int target, std::FILE* warnings)
 {
     const PanelFoldersTag folders{dataFolder, m_scratch.Folder(), m_scratch.Folder()};
     m_model = std::make_unique<CLeftFormModel>(folders, PanelPortsTag{this, this, nullptr, this, this});
@@ -17,6 +18,8 @@ CliPanel::CliPanel(const std::u16string& dataFolder, int target)
         m_model->OnTargetClicked(target);
     if (!m_model->m_index.IsOpen())
         throw CommandFailure(kExitData, DisplayText(kOpenFailedMessage));
+    for (const std::u16string& message : m_messages)
+        WriteLine(warnings, "varo-cli: " + DisplayText(message));
     m_messages.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "panel/leftformmodel.h"
 #include "tools/varo-cli/scratchfolder.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ class CliPanel : private IMessageSink, private IQueryInput, private IPanelView, 
 public:
     /// Creates the panel on the data folder and switches it to the search target. Throws
     /// CommandFailure (kExitData, "データを開けませんでした。") when the index set does not open.
-    CliPanel(const std::u16string& dataFolder, int target);
+    /// What the panel says while it opens and still goes on (a variant table read only in part)
+    /// is written to warnings, "varo-cli: " before each message.
+    CliPanel(const std::u16string& dataFolder, int target, std::FILE* warnings);
     ~CliPanel() override;
 
     /// The panel's first display: loads the catalogue. Throws CommandFailure (kExitData) with

@@ -2,6 +2,7 @@
 
 #include "engine/index.h"
 #include "panel/leftformmodel.h"
+#include "platform/nativepath.h"
 #include "tools/varo-cli/batch.h"
 #include "tools/varo-cli/commands.h"
 #include "tools/varo-cli/jsonwriter.h"
@@ -47,11 +48,15 @@ struct HitsAnswer {
 
 class HitsRunner {
 public:
-    HitsRunner(const std::u16string& dataFolder, int kind, const Arguments& args)
+    HitsRunner(const std::u16string& dataFolder, int kind, const Arguments& args, std::FILE* warnings)
         : m_or(args.Has("--or")), m_variants(!args.Has("--no-variants")), m_count(!args.Has("--no-count"))
     {
         if (!m_index.Open(dataFolder, kTextSetName, kind))
             throw CommandFailure(kExitData, DisplayText(kOpenFailedMessage));
+        // The search goes on with the groups read; the user hears that the rest was left out.
+        if (m_index.VariantTableCut())
+            WriteLine(warnings,
+                      "varo-cli: " + DisplayText(VariantTableCutMessage(JoinPath(dataFolder, kVariantTableName))));
     }
 
     // Every query starts from an empty hit set, as on an index just opened, so that its answer
@@ -121,7 +126,7 @@ int RunHits(const CommandContext& context)
     if (args.Has("--batch")) {
         if (!args.Operands().empty())
             throw UsageError("--batch reads the queries from standard input and takes no QUERY");
-        HitsRunner runner(context.dataFolder, kind, args);
+        HitsRunner runner(context.dataFolder, kind, args, context.streams.err);
         AnswerLines(context.streams, [&](std::string_view line) {
             std::u16string query;
             const std::string reason = CheckQueryBytes(line, query);
@@ -130,7 +135,7 @@ int RunHits(const CommandContext& context)
         return kExitOk;
     }
     const std::string bytes = QueryOperand(context);
-    HitsRunner runner(context.dataFolder, kind, args);
+    HitsRunner runner(context.dataFolder, kind, args, context.streams.err);
     std::u16string query;
     if (const std::string reason = CheckQueryBytes(bytes, query); !reason.empty())
         throw CommandFailure(kExitQuery, reason);

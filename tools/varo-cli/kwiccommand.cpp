@@ -183,7 +183,7 @@ std::string DamageReport(const KwicAnswer& answer)
 int RunKwic(const CommandContext& context)
 {
     const std::string operand = BatchOrQueryOperand(context);
-    CliPanel panel(context.dataFolder, TargetOption(context.args));
+    CliPanel panel(context.dataFolder, TargetOption(context.args), context.streams.err);
     panel.LoadCatalogue();
     KwicRunner runner(panel, context.args);
     return AnswerQueries<KwicAnswer>(context, operand,

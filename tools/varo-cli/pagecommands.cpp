@@ -135,7 +135,7 @@ int RunPageOfSlot(const CommandContext& context)
 {
     const Arguments& args = context.args;
     const auto slot = static_cast<int>(args.Integer("--slot", 1, kCatalogueSlots - 1, 1));
-    CliPanel panel(context.dataFolder, TARGET_FULL_TEXT);
+    CliPanel panel(context.dataFolder, TARGET_FULL_TEXT, context.streams.err);
     panel.LoadCatalogue();
     CLeftFormModel& model = panel.Model();
     panel.RequireSlot("--slot", slot);

@@ -74,7 +74,7 @@ void WriteAnswerText(std::FILE* out, const SearchAnswer& answer)
 int RunSearch(const CommandContext& context)
 {
     const std::string operand = BatchOrQueryOperand(context);
-    CliPanel panel(context.dataFolder, TargetOption(context.args));
+    CliPanel panel(context.dataFolder, TargetOption(context.args), context.streams.err);
     panel.LoadCatalogue();
     SearchRunner runner(panel, context.args);
     return AnswerQueries<SearchAnswer>(context, operand,

@@ -97,7 +97,7 @@ void WriteAnswerText(std::FILE* out, const StatsAnswer& answer)
 int RunStats(const CommandContext& context)
 {
     const std::string operand = BatchOrQueryOperand(context);
-    CliPanel panel(context.dataFolder, TargetOption(context.args));
+    CliPanel panel(context.dataFolder, TargetOption(context.args), context.streams.err);
     panel.LoadCatalogue();
     SearchRunner runner(panel, context.args);
     return AnswerQueries<StatsAnswer>(context, operand,

@@ -109,8 +109,8 @@ public:
     bool SkipToTagEnd()
     {
         bool closed = false;
-        while (m_pos < m_s.size() && m_s[m_pos] != '>')
-            closed = closed || m_s[m_pos++] == '/';
+        for (; m_pos < m_s.size() && m_s[m_pos] != '>'; ++m_pos)
+            closed = closed || m_s[m_pos] == '/';
         if (m_pos < m_s.size())
             ++m_pos;
         return closed;

@@ -4,15 +4,18 @@
 // key press until the result list holds its rows, the summary gives the count and the event
 // loop has nothing left to do (the list and the summary painted).
 //
-//   desktop_search_bench --data DIR [--runs N] [--no-variants] [--results FILE] [QUERY...]
+//   desktop_search_bench --data DIR [--runs N] [--no-variants] [--kwic] [--results FILE] [QUERY...]
 //
 // Per query: the pages found, the rows listed, the first run (the first search of the query
 // in the window), the median of N further runs, the median time until the key press was
 // handled (the search and the list filled, nothing painted yet), and the engine's own search
 // (the panel's query sent to the index directly) as the share the shell does not add.
 // Tab-separated on standard output, one line a query after a header line. --results writes
-// every result each query lists, in list order, so that two builds can be compared.
+// every result each query lists, in list order, so that two builds can be compared. --kwic adds
+// the 用例 tab: from the click on the tab after the search until its last line is listed and
+// the window is idle (kwic_ms, the median of N runs), and the number of lines.
 
+#include "panel/widgets/kwicview.h"
 #include "panel/widgets/leftform.h"
 #include "shell/commandids.h"
 #include "shell/mainfrm.h"
@@ -49,6 +52,7 @@ struct Options {
     std::string data;
     int runs = 7;
     bool variants = true;  // the panel's default
+    bool kwic = false;     // time the 用例 tab as well
     std::string results;   // file for the listed results; empty: none
     std::vector<std::string> queries;
 };
@@ -60,6 +64,8 @@ struct QueryFigures {
     double medianMs = 0;
     double handledMs = 0;  // median, until the key press was handled
     double engineMs = 0;   // median
+    double kwicMs = 0;     // median, the 用例 tab from its click to its last line
+    int kwicLines = 0;
 };
 
 double Milliseconds(Clock::duration span)
@@ -168,6 +174,24 @@ public:
         }
     }
     int RowCount() const { return m_panel.ResultList()->topLevelItemCount(); }
+
+    /// The 用例 tab chosen after a search: the time until every line is listed and the window
+    /// is idle, and the lines; then back to the 検索 tab.
+    std::pair<double, int> ShowKwic()
+    {
+        CKwicView* kwic = m_panel.KwicView();
+        const Clock::time_point start = Clock::now();
+        m_panel.Tabs()->setCurrentIndex(kKwicTab);
+        // Waiting as the program's own event loop waits, without taking a core from the workers.
+        while (kwic->IsCollecting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        RunUntilIdle();
+        const double ms = Milliseconds(Clock::now() - start);
+        const int lines = kwic->Model()->rowCount();
+        m_panel.Tabs()->setCurrentIndex(kSearchTab);
+        RunUntilIdle();
+        return {ms, lines};
+    }
     bool HasFocus() const { return QApplication::focusWidget() == m_field; }
 
     /// The engine's search alone, with the query as the panel sends it.
@@ -208,6 +232,20 @@ bool MeasureQuery(SearchDriver& driver, const Options& options, const std::strin
         idle.push_back(toIdle);
         engine.push_back(driver.EngineSearch(query, options.variants));
     }
+    if (options.kwic) {
+        std::vector<double> kwic;
+        for (int run = 0; run < options.runs; ++run) {
+            // Another search first, so that the tab has this one's lines to collect anew.
+            driver.SetQuery("鶴");
+            driver.Search();
+            driver.SetQuery(query);
+            driver.Search();
+            const auto [ms, lines] = driver.ShowKwic();
+            kwic.push_back(ms);
+            figures.kwicLines = lines;
+        }
+        figures.kwicMs = Median(kwic);
+    }
     figures.medianMs = Median(idle);
     figures.handledMs = Median(handled);
     figures.engineMs = Median(engine);
@@ -224,6 +262,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.runs = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--no-variants")
             options.variants = false;
+        else if (argument == "--kwic")
+            options.kwic = true;
         else if (argument == "--results" && i + 1 < argc)
             options.results = argv[++i];
         else if (argument.rfind("--", 0) == 0)
@@ -243,11 +283,12 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(
-            "usage: desktop_search_bench --data DIR [--runs N] [--no-variants] [--results FILE] [QUERY...]\n"
+            "usage: desktop_search_bench --data DIR [--runs N] [--no-variants] [--kwic] [--results FILE] [QUERY...]\n"
             "Times the desktop program's search from Enter in the keyword field to a filled,\n"
             "painted result list, with the whole collection as the scope (offscreen when there\n"
             "is no display). Queries by default: 不, 人, 鶴, 明月, '春 秋'. --results writes\n"
-            "every result each query lists, in list order.\n",
+            "every result each query lists, in list order. --kwic times the 用例 tab after each\n"
+            "search too, from its click to its last line.\n",
             stderr);
         return 64;
     }
@@ -292,13 +333,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "desktop_search_bench: cannot write %s\n", options.results.c_str());
         return 1;
     }
-    std::printf("query\tpages\trows\tfirst_ms\tmedian_ms\thandled_ms\tengine_ms\n");
+    std::printf("query\tpages\trows\tfirst_ms\tmedian_ms\thandled_ms\tengine_ms%s\n",
+                options.kwic ? "\tkwic_ms\tkwic_lines" : "");
     for (const std::string& query : options.queries) {
         QueryFigures figures;
         if (!MeasureQuery(driver, options, query, figures))
             return 1;
-        std::printf("%s\t%zu\t%d\t%.1f\t%.1f\t%.1f\t%.1f\n", query.c_str(), figures.pages, figures.rows,
-                    figures.firstMs, figures.medianMs, figures.handledMs, figures.engineMs);
+        std::printf("%s\t%zu\t%d\t%.1f\t%.1f\t%.1f\t%.1f", query.c_str(), figures.pages, figures.rows, figures.firstMs,
+                    figures.medianMs, figures.handledMs, figures.engineMs);
+        if (options.kwic)
+            std::printf("\t%.1f\t%d", figures.kwicMs, figures.kwicLines);
+        std::printf("\n");
         std::fflush(stdout);
         if (results != nullptr)
             driver.WriteResults(query, results);

@@ -13,10 +13,10 @@ constexpr size_t kBlockPages = 32;
 }  // namespace
 
 CKwicJob::CKwicJob(const CIndex& index, std::u16string query, int target, bool useVariants, int width,
-                   std::vector<uint32_t> pages, unsigned threads)
+                   std::vector<uint32_t> pages, unsigned threads, std::function<void()> finished)
     : m_index(index), m_query(std::move(query)), m_target(target), m_useVariants(useVariants),
       m_width(std::clamp(width, 0, kMaxKwicWidth)), m_pages(std::move(pages)),
-      m_blocks((m_pages.size() + kBlockPages - 1) / kBlockPages)
+      m_blocks((m_pages.size() + kBlockPages - 1) / kBlockPages), m_finished(std::move(finished))
 {
     const size_t workers = std::clamp<size_t>(threads, 1, std::max<size_t>(m_blocks.size(), 1));
     for (size_t i = 0; i < workers; ++i)
@@ -72,6 +72,8 @@ void CKwicJob::CollectBlock(size_t block, PageHitsTag& hits)
     m_blocks[block].lines = std::move(lines);
     m_blocks[block].unreadable = std::move(unreadable);
     m_blocks[block].done = true;
+    if (++m_blocksDone == m_blocks.size() && m_finished)
+        m_finished();
 }
 
 bool CKwicJob::TakeLines(std::vector<KwicLineTag>& lines)

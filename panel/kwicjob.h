@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,8 +23,10 @@ public:
     /// Starts threads workers (at least one) on the pages (the result pages in list order; a
     /// line's result is the index of its page here), each page's lines as AppendKwicLines cuts
     /// them from the hits LocateHits finds for the query.
+    /// finished, when given, is called once on the worker that completes the last block (not
+    /// after a Cancel), so that whoever shows the lines need not wait for its next look.
     CKwicJob(const CIndex& index, std::u16string query, int target, bool useVariants, int width,
-             std::vector<uint32_t> pages, unsigned threads);
+             std::vector<uint32_t> pages, unsigned threads, std::function<void()> finished = {});
     ~CKwicJob();
     CKwicJob(const CKwicJob&) = delete;
     CKwicJob& operator=(const CKwicJob&) = delete;
@@ -66,7 +69,9 @@ private:
     std::atomic<size_t> m_nextBlock{0};
     std::atomic<size_t> m_pagesDone{0};
     std::atomic<bool> m_cancelled{false};
-    std::mutex m_mutex;  // guards Block::done and the lines of finished blocks
+    std::mutex m_mutex;       // guards Block::done and the lines of finished blocks
+    size_t m_blocksDone = 0;  // under m_mutex
+    std::function<void()> m_finished;
     size_t m_nextTaken = 0;
     std::vector<std::thread> m_workers;
 };

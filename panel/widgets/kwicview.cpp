@@ -326,8 +326,10 @@ void CKwicView::Restart()
     for (int column : {KWIC_BEFORE, KWIC_AFTER})
         m_table->setColumnWidth(column, QFontMetrics(font()).horizontalAdvance(QChar(0x5B57)) * width + 10);
     m_table->setColumnWidth(KWIC_HIT, QFontMetrics(font()).horizontalAdvance(QChar(0x5B57)) * 3 + 10);
+    // The last lines are taken as soon as the workers finish, not at the next look.
+    const auto finished = [this] { QMetaObject::invokeMethod(this, &CKwicView::Poll, Qt::QueuedConnection); };
     m_job = std::make_unique<varo::CKwicJob>(*m_source.index, m_source.query, m_source.target, m_source.useVariants,
-                                             width, std::move(pages), varo::CKwicJob::DefaultThreads());
+                                             width, std::move(pages), varo::CKwicJob::DefaultThreads(), finished);
     m_startedMs = Clock().elapsed();
     m_poll->start(kPollMs);
     Poll();

@@ -184,26 +184,14 @@ bool HidesPageTags(std::string_view cellText)
     return false;
 }
 
+// Each item is one stretch of the cell (only the annotation tags between items are left out):
+// the copies are the views' bytes.
 void SplitFilterItems(const HTMLNode& node, std::vector<std::unique_ptr<FilterItem>>& items)
 {
-    items.push_back(std::make_unique<FilterItem>(std::string(), FilterItem::kMainText));
-    FilterItem* current = items.back().get();
-    bool inAnnotation = false;
-    ScanTags(
-        node.GetText(), [&](std::string_view run) { current->Text().append(run); },
-        [&](std::string_view tag) {
-            if (Begins(tag, kAnnotationStart)) {
-                inAnnotation = true;
-                items.push_back(std::make_unique<FilterItem>(std::string(), FilterItem::kAnnotation));
-                current = items.back().get();
-            } else if (inAnnotation && Begins(tag, kAnnotationEnd)) {
-                inAnnotation = false;
-                items.push_back(std::make_unique<FilterItem>(std::string(), FilterItem::kMainText));
-                current = items.back().get();
-            } else {
-                current->Text().append(tag);
-            }
-        });
+    std::vector<CellItemView> views;
+    SplitFilterItemViews(node.GetText(), views);
+    for (const CellItemView& view : views)
+        items.push_back(std::make_unique<FilterItem>(std::string(view.text), view.kind));
 }
 
 }  // namespace varo::render

@@ -392,13 +392,10 @@ std::string BuildCollection(const BuildOptions& options, IBuildProgress* progres
     if (!failure.empty())
         return failure;
     BuildInterruption::Commit();
-    const SwitchResult switched = MoveIntoPlace(staging->Path(), output, files.Names());
-    if (switched.targetMixed) {
-        staging->Keep();
-        summary.targetMixed = true;
-    }
-    if (!switched.error.empty())
-        return switched.error;
+    if (std::string failure =
+            TakeSwitchResult(MoveIntoPlace(staging->Path(), output, files.Names()), *staging, summary.targetMixed);
+        !failure.empty())
+        return failure;
     Report(progress, "done", 1);
 
     summary.pages = tree.PageCount();

@@ -78,13 +78,10 @@ std::string RefreshPairFiles(const fs::path& given, IBuildProgress* progress, Bu
                 return name + ": " + failure;
         }
     BuildInterruption::Commit();
-    const SwitchResult switched = SwitchIntoTarget(staging->Path(), data, names, RenameInPlace);
-    if (switched.targetMixed) {
-        staging->Keep();
-        summary.targetMixed = true;
-    }
-    if (!switched.error.empty())
-        return switched.error;
+    if (std::string failure = TakeSwitchResult(SwitchIntoTarget(staging->Path(), data, names, RenameInPlace), *staging,
+                                               summary.targetMixed);
+        !failure.empty())
+        return failure;
     Report(progress, "done", 1);
     for (const std::string& name : names)
         summary.files.push_back({name, static_cast<uint64_t>(fs::file_size(data / name, error))});

@@ -189,4 +189,13 @@ SwitchResult SwitchIntoTarget(const fs::path& staging, const fs::path& target, c
             true};
 }
 
+std::string TakeSwitchResult(const SwitchResult& switched, StagingFolder& staging, bool& targetMixed)
+{
+    if (switched.targetMixed) {
+        staging.Keep();
+        targetMixed = true;
+    }
+    return switched.error;
+}
+
 }  // namespace varo::build

@@ -67,6 +67,11 @@ SwitchResult SwitchIntoTarget(const std::filesystem::path& staging, const std::f
                               const std::vector<std::string>& names, const RenameFunction& rename,
                               const std::vector<std::string>& retired = {});
 
+/// What a switch leaves its caller: after a failure that could not be undone the staging folder
+/// is kept (it holds the target's previous files) and targetMixed is set. The switch's error, or
+/// empty when every file is in place.
+std::string TakeSwitchResult(const SwitchResult& switched, StagingFolder& staging, bool& targetMixed);
+
 /// std::filesystem::rename.
 void RenameInPlace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
 
